@@ -1,0 +1,23 @@
+// Terminal: the platform's half of the console (POSIX termios here, the Windows console
+// elsewhere). Only console.cpp calls it.
+#pragma once
+
+#include <cstddef>
+
+// Remembers the terminal's modes and arranges for them to come back on every way out.
+void terminalOpen();
+// True when standard input is an interactive terminal rather than a pipe or a file.
+bool terminalIsInput();
+// Switches the terminal to single-key mode (no echo, no line editing) or back.
+void terminalKeyMode(bool on);
+// Reads up to size bytes of standard input; 0 at the end of input.
+std::size_t terminalRead(char* buffer, std::size_t size);
+// True when a byte of standard input arrives within the given time; used to tell a lone
+// Escape from the start of an escape sequence.
+bool terminalByteWithin(int milliseconds);
+// Writes all of data to standard output, retrying short writes.
+void terminalWrite(const char* data, std::size_t size);
+// Puts the terminal back as terminalOpen found it.
+void terminalRestore();
+// Makes the terminal show UTF-8 output; nothing to do where it does already.
+void terminalUtf8();

@@ -1,0 +1,152 @@
+// Terminal on POSIX systems: termios for single keys, and signal handlers that give the
+// terminal back its modes whichever way the program ends.
+#include "console/terminal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct termios savedModes;
+struct termios keyModes;
+volatile sig_atomic_t haveSavedModes = 0;
+volatile sig_atomic_t keyModeOn = 0;
+int inputIsTty = -1;
+
+void setModes(const struct termios& modes) {
+    // TCSADRAIN keeps what the user has typed ahead; TCSAFLUSH would throw it away.
+    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+    }
+}
+
+extern "C" void leaveOnSignal(int signal) {
+    if (haveSavedModes) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    }
+    _exit(128 + signal);
+}
+
+void installHandler(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+// Ctrl-Z: the shell gets the terminal back as it gave it; after fg the key read goes on in
+// key mode. Only async-signal-safe calls here.
+extern "C" void suspendOnSignal(int) {
+    int savedErrno = errno;
+    if (keyModeOn) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    }
+    installHandler(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    // Continued.
+    installHandler(SIGTSTP, suspendOnSignal);
+    if (keyModeOn) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &keyModes);
+    }
+    errno = savedErrno;
+}
+
+void saveModes() {
+    if (haveSavedModes || !terminalIsInput()) {
+        return;
+    }
+    if (tcgetattr(STDIN_FILENO, &savedModes) != 0) {
+        return;
+    }
+    keyModes = savedModes;
+    // No echo and no line editing, so a key arrives at once and unseen; ISIG stays on, so
+    // Ctrl-C is still a signal.
+    keyModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+    // No CR-to-NL translation, so Enter arrives as 13; no XON/XOFF, so Ctrl-S is a key and
+    // never freezes the game.
+    keyModes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+    keyModes.c_cc[VMIN] = 1;
+    keyModes.c_cc[VTIME] = 0;
+    haveSavedModes = 1;
+}
+
+}  // namespace
+
+void terminalOpen() {
+    saveModes();
+    installHandler(SIGINT, leaveOnSignal);
+    installHandler(SIGTERM, leaveOnSignal);
+    installHandler(SIGHUP, leaveOnSignal);
+    if (haveSavedModes) {
+        installHandler(SIGTSTP, suspendOnSignal);
+    }
+}
+
+bool terminalIsInput() {
+    if (inputIsTty < 0) {
+        inputIsTty = isatty(STDIN_FILENO) ? 1 : 0;
+    }
+    return inputIsTty == 1;
+}
+
+void terminalKeyMode(bool on) {
+    saveModes();
+    if (!haveSavedModes) {
+        return;
+    }
+    keyModeOn = on ? 1 : 0;
+    setModes(on ? keyModes : savedModes);
+}
+
+std::size_t terminalRead(char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            return 0;  // a read error ends the input as its end does
+        }
+    }
+}
+
+bool terminalByteWithin(int milliseconds) {
+    struct pollfd input {};
+    input.fd = STDIN_FILENO;
+    input.events = POLLIN;
+    int ready = 0;
+    do {
+        ready = poll(&input, 1, milliseconds);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+void terminalWrite(const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = write(STDOUT_FILENO, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;  // the terminal is gone; nothing more can be shown
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void terminalRestore() {
+    keyModeOn = 0;
+    if (haveSavedModes) {
+        setModes(savedModes);
+    }
+}
+
+void terminalUtf8() {}
