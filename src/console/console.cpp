@@ -48,6 +48,8 @@ bool refill() {
     if (inputPos < inputBuffer.size()) {
         return true;
     }
+    // Whatever the user is to answer must be on screen before the program waits.
+    flushOutput();
     char chunk[4096];
     std::size_t got = 0;
     if (scriptInput != nullptr) {
@@ -211,7 +213,6 @@ void setUtf8() {
 }
 
 int readKey() {
-    flushOutput();
     if (lineRemnant) {
         lineRemnant = false;
         if (!dropRestOfLine()) {
@@ -222,6 +223,9 @@ int readKey() {
         terminalKeyMode(true);
         inKeyMode = true;
     }
+    // Key mode goes on before the screen is shown, so a key pressed as soon as the screen
+    // appears is never echoed or held back as part of a line.
+    flushOutput();
     int key = decodeKey();
     leaveKeyMode();
     return key;
