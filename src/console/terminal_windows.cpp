@@ -1,0 +1,365 @@
+// Terminal on Windows: the console API for keys, UTF-8 output and the screen, and a control
+// handler that gives the console back as it was whichever way the program ends.
+#include "console/terminal.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <atomic>
+#include <conio.h>
+#include <string>
+#include <string_view>
+#include <windows.h>
+
+namespace {
+
+// What the program finds at start-up and gives back at exit. The code page and the modes
+// belong to the console window, not to the process: left changed, they stay changed for the
+// shell and for every program run after this one.
+struct ConsoleState {
+    HANDLE input = INVALID_HANDLE_VALUE;
+    HANDLE output = INVALID_HANDLE_VALUE;
+    bool inputIsConsole = false;
+    bool outputIsConsole = false;
+    DWORD outputMode = 0;
+    UINT outputCodePage = 0;  // 0: no console to give one back to
+};
+
+ConsoleState saved;
+bool opened = false;
+std::atomic<bool> outputModeChanged{false};
+std::atomic<bool> codePageChanged{false};
+bool virtualTerminal = false;
+bool keyMode = false;
+
+// Bytes already taken from the console but not yet handed to the reader: the rest of a
+// translated key, or of a line converted to UTF-8.
+std::string pendingInput;
+// The first half of a surrogate pair that ended one console read; its second half begins
+// the next.
+wchar_t pendingHighSurrogate = 0;
+
+// The only control sequence the portable console writes: home, then erase the display.
+constexpr std::string_view clearSequence = "\x1b[H\x1b[2J";
+
+// Exit statuses as a POSIX shell reports the matching signals: Ctrl-C like SIGINT, a closed
+// window or an ended session like SIGHUP.
+constexpr int interruptedStatus = 130;
+constexpr int hungUpStatus = 129;
+
+void restoreConsole() {
+    if (codePageChanged.exchange(false)) {
+        SetConsoleOutputCP(saved.outputCodePage);
+    }
+    if (outputModeChanged.exchange(false)) {
+        SetConsoleMode(saved.output, saved.outputMode);
+    }
+}
+
+// Like _exit on POSIX: the console is put back and nothing else runs, so no exit handler
+// races the main thread over the output buffer.
+[[noreturn]] void leaveWith(int status) {
+    restoreConsole();
+    _exit(status);
+}
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI leaveOnControl(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        leaveWith(interruptedStatus);
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        leaveWith(hungUpStatus);
+    default:
+        return FALSE;
+    }
+}
+
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+}
+
+void saveState() {
+    if (opened) {
+        return;
+    }
+    opened = true;
+    saved.input = GetStdHandle(STD_INPUT_HANDLE);
+    saved.output = GetStdHandle(STD_OUTPUT_HANDLE);
+    saved.inputIsConsole = isConsole(saved.input);
+    saved.outputIsConsole = isConsole(saved.output);
+    if (saved.outputIsConsole) {
+        GetConsoleMode(saved.output, &saved.outputMode);
+    }
+    saved.outputCodePage = GetConsoleOutputCP();
+}
+
+// Lets the console itself act on control sequences, so the clear screen is the same bytes as
+// on every other terminal. Consoles older than Windows 10 refuse; they get the console API.
+void enableVirtualTerminal() {
+    if (!saved.outputIsConsole) {
+        return;
+    }
+    const DWORD wanted =
+        saved.outputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+    outputModeChanged = true;
+    virtualTerminal = SetConsoleMode(saved.output, wanted) != 0;
+    if (!virtualTerminal) {
+        outputModeChanged = false;
+    }
+}
+
+void clearByConsoleApi() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(saved.output, &info)) {
+        return;
+    }
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    const COORD home{0, 0};
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(saved.output, L' ', cells, home, &done);
+    FillConsoleOutputAttribute(saved.output, info.wAttributes, cells, home, &done);
+    SetConsoleCursorPosition(saved.output, home);
+}
+
+// Writes UTF-8 as UTF-16, which the console shows right whatever its code page, and which
+// avoids the old consoles that count characters instead of bytes in a UTF-8 WriteFile.
+void writeToConsole(std::string_view text) {
+    if (text.empty()) {
+        return;
+    }
+    const int length = static_cast<int>(text.size());
+    const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    if (wide <= 0) {
+        return;
+    }
+    std::wstring converted(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, converted.data(), wide);
+    const wchar_t* next = converted.data();
+    DWORD left = static_cast<DWORD>(converted.size());
+    while (left > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(saved.output, next, left, &written, nullptr) || written == 0) {
+            return;  // the console is gone; nothing more can be shown
+        }
+        next += written;
+        left -= written;
+    }
+}
+
+void writeToFile(const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(saved.output, data, chunk, &written, nullptr) || written == 0) {
+            return;  // a closed pipe or a full disk: the output has nowhere to go
+        }
+        data += written;
+        size -= written;
+    }
+}
+
+// The second code of an extended key, as the escape sequence a VT terminal sends for it, so
+// that the portable decoder reads both alike. Keys without an arrow's meaning still make one
+// complete sequence each, which the decoder takes as one other key.
+std::string extendedKey(int code) {
+    switch (code) {
+    case 72:
+        return "\x1b[A";
+    case 80:
+        return "\x1b[B";
+    case 77:
+        return "\x1b[C";
+    case 75:
+        return "\x1b[D";
+    default:
+        return "\x1b[" + std::to_string(code) + "~";
+    }
+}
+
+// One key press without echo: _getch hands over Enter as 13 and an extended key as a prefix
+// of 0 or 224 and a second code.
+bool readKeyFromConsole() {
+    const int key = _getch();
+    if (key < 0 || key == 0xffff) {
+        return false;
+    }
+    if (key == 0 || key == 0xe0) {
+        pendingInput = extendedKey(_getch());
+        return true;
+    }
+    // _getch switches off the console's own Ctrl-C handling while it waits, so Ctrl-C comes
+    // as a key; it still ends the game, as at a line read.
+    if (key == 3) {
+        leaveWith(interruptedStatus);
+    }
+    pendingInput.assign(1, static_cast<char>(key));
+    return true;
+}
+
+// One typed line, echoed and edited by the console, read as UTF-16 and handed on as UTF-8,
+// so that a name typed with letters beyond ASCII reaches the screen and the history file in
+// the encoding everything else uses.
+bool readLineFromConsole() {
+    constexpr DWORD chunk = 1024;
+    wchar_t units[chunk + 1];
+    for (;;) {
+        DWORD offset = 0;
+        if (pendingHighSurrogate != 0) {
+            units[0] = pendingHighSurrogate;
+            pendingHighSurrogate = 0;
+            offset = 1;
+        }
+        DWORD got = 0;
+        if (!ReadConsoleW(saved.input, units + offset, chunk, &got, nullptr)) {
+            if (GetLastError() == ERROR_OPERATION_ABORTED) {
+                continue;  // Ctrl-C: the control handler is ending the program
+            }
+            return false;
+        }
+        if (got == 0) {
+            // Also what Ctrl-C leaves behind; wait for the handler rather than take it as
+            // the end of the input.
+            Sleep(10);
+            continue;
+        }
+        got += offset;
+        // Ctrl-Z at the start of a line is the console's end of input.
+        if (units[0] == 0x1a) {
+            return false;
+        }
+        if (units[got - 1] >= 0xd800 && units[got - 1] <= 0xdbff) {
+            pendingHighSurrogate = units[got - 1];
+            --got;
+            if (got == 0) {
+                continue;
+            }
+        }
+        const int count = static_cast<int>(got);
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, units, count, nullptr, 0, nullptr, nullptr);
+        pendingInput.assign(static_cast<std::size_t>(bytes), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, units, count, pendingInput.data(), bytes, nullptr, nullptr);
+        return true;
+    }
+}
+
+// A pipe or a file: bytes as they come, as on POSIX.
+std::size_t readFromFile(char* buffer, std::size_t size) {
+    const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!ReadFile(saved.input, buffer, chunk, &got, nullptr)) {
+        return 0;  // a closed pipe ends the input as its end does
+    }
+    return got;
+}
+
+}  // namespace
+
+void terminalOpen() {
+    saveState();
+    enableVirtualTerminal();
+    SetConsoleCtrlHandler(leaveOnControl, TRUE);
+}
+
+bool terminalIsInput() {
+    saveState();
+    return saved.inputIsConsole;
+}
+
+// Nothing to switch: _getch reads a single key without echo by itself, and a line read
+// keeps the console's own echo and editing.
+void terminalKeyMode(bool on) {
+    saveState();
+    keyMode = on && saved.inputIsConsole;
+}
+
+std::size_t terminalRead(char* buffer, std::size_t size) {
+    saveState();
+    if (size == 0) {
+        return 0;
+    }
+    if (pendingInput.empty()) {
+        if (!saved.inputIsConsole) {
+            return readFromFile(buffer, size);
+        }
+        const bool got = keyMode ? readKeyFromConsole() : readLineFromConsole();
+        if (!got) {
+            return 0;
+        }
+    }
+    const std::size_t count = pendingInput.size() < size ? pendingInput.size() : size;
+    pendingInput.copy(buffer, count);
+    pendingInput.erase(0, count);
+    return count;
+}
+
+bool terminalByteWithin(int milliseconds) {
+    saveState();
+    if (!pendingInput.empty()) {
+        return true;
+    }
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+    for (;;) {
+        if (saved.inputIsConsole) {
+            if (_kbhit()) {
+                return true;
+            }
+        } else {
+            DWORD available = 0;
+            if (!PeekNamedPipe(saved.input, nullptr, 0, nullptr, &available, nullptr)) {
+                return true;  // a file, or a closed pipe: a read answers at once
+            }
+            if (available > 0) {
+                return true;
+            }
+        }
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        Sleep(1);
+    }
+}
+
+void terminalWrite(const char* data, std::size_t size) {
+    saveState();
+    if (!saved.outputIsConsole) {
+        writeToFile(data, size);
+        return;
+    }
+    std::string_view text(data, size);
+    if (virtualTerminal) {
+        writeToConsole(text);
+        return;
+    }
+    // A console without control sequences: the clear screen through the console API.
+    for (std::size_t at = text.find(clearSequence); at != std::string_view::npos;
+         at = text.find(clearSequence)) {
+        writeToConsole(text.substr(0, at));
+        clearByConsoleApi();
+        text.remove_prefix(at + clearSequence.size());
+    }
+    writeToConsole(text);
+}
+
+void terminalRestore() {
+    keyMode = false;
+    restoreConsole();
+}
+
+void terminalUtf8() {
+    saveState();
+    if (saved.outputCodePage == 0 || saved.outputCodePage == CP_UTF8) {
+        return;
+    }
+    if (SetConsoleOutputCP(CP_UTF8)) {
+        codePageChanged = true;
+    }
+}
