@@ -1,0 +1,205 @@
+// Game result: the winner on the screen and the eight-line record in the history file.
+#include "board/game_state.h"
+#include "history/result.h"
+#include "test_support.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string hyphens = "------------------------------------";
+
+class history_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProgramState();
+        Player1.name = "Ann";
+        Player2.name = "Bob";
+    }
+    void TearDown() override { resetProgramState(); }
+
+    TempWorkDir folder_;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_EQ(start, text.size()) << "the last line has no newline";
+    return lines;
+}
+
+// The local time now, as the record writes it.
+std::string localTimeText() {
+    std::time_t now = std::time(nullptr);
+    char text[100];
+    std::size_t length =
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    return std::string(text, length);
+}
+
+// The time of a record's last line lies between two readings of the clock.
+void expectTimeLine(const std::string& line, const std::string& before, const std::string& after) {
+    static const std::regex pattern("Time of game : [0-9]{4}-[0-9]{2}-[0-9]{2} "
+                                    "[0-9]{2}:[0-9]{2}:[0-9]{2}");
+    EXPECT_TRUE(std::regex_match(line, pattern)) << line;
+    const std::string time = line.substr(line.find(" : ") + 3);
+    // This format sorts as the time it shows.
+    EXPECT_LE(before, time);
+    EXPECT_LE(time, after);
+}
+
+std::string runResult() {
+    ScriptedConsole console("");
+    result();
+    return console.output();
+}
+
+struct ResultCase {
+    std::vector<std::string> rows;
+    std::string screen;
+    std::vector<std::string> record;  // lines 1 to 7
+};
+
+TEST_F(history_test, result_shows_the_winner_or_a_draw_and_appends_a_record) {
+    const std::vector<ResultCase> cases = {
+        {{"BBBBBBBB", "BBBBBBBB", "BBBBBBBB", "BBBBBBBB", "BWWWWWWW", "WWWWWWWW", "WWWWWWWW",
+          "WWWWWWWW"},
+         "Ann win !\nAnn scores :33\nBob scores :31\n",
+         {hyphens, "Player1 name :Ann", "Player2 name :Bob", "Gamesize :8", "Ann win !",
+          "Ann scores :33", "Bob scores :31"}},
+        {{"W...", ".WB.", ".WW.", "...."},
+         "Bob win !\nAnn scores :1\nBob scores :4\n",
+         {hyphens, "Player1 name :Ann", "Player2 name :Bob", "Gamesize :4", "Bob win !",
+          "Ann scores :1", "Bob scores :4"}},
+        // Upper case on the screen, not in the file.
+        {{"BBBB", "BBBB", "WWWW", "WWWW"},
+         " DRAW !\nAnn scores :8\nBob scores :8\n",
+         {hyphens, "Player1 name :Ann", "Player2 name :Bob", "Gamesize :4", " Draw !",
+          "Ann scores :8", "Bob scores :8"}},
+        {{},
+         " DRAW !\nAnn scores :0\nBob scores :0\n",
+         {hyphens, "Player1 name :Ann", "Player2 name :Bob", "Gamesize :0", " Draw !",
+          "Ann scores :0", "Bob scores :0"}},
+    };
+    for (const ResultCase& c : cases) {
+        const std::string what = "size " + std::to_string(c.rows.size());
+        std::filesystem::remove(historyFileName);
+        setBoard(c.rows);
+        Player1.score = 50;  // stale: the result counts the discs itself
+        Player2.score = 50;
+        const std::string before = localTimeText();
+        EXPECT_EQ(runResult(), c.screen) << what;
+        const std::string after = localTimeText();
+        std::vector<std::string> lines = linesOf(readFile(historyFileName));
+        ASSERT_EQ(lines.size(), 8u) << what;
+        expectTimeLine(lines.back(), before, after);
+        lines.pop_back();
+        EXPECT_EQ(lines, c.record) << what;
+    }
+}
+
+TEST_F(history_test, a_game_against_robat_is_recorded_under_player2) {
+    Player2.name = "Robat";
+    setBoard({"WB", "WW"});
+    EXPECT_EQ(runResult(), "Robat win !\nAnn scores :1\nRobat scores :3\n");
+    const std::vector<std::string> lines = linesOf(readFile(historyFileName));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[2], "Player2 name :Robat");
+    EXPECT_EQ(lines[4], "Robat win !");
+    EXPECT_EQ(lines[6], "Robat scores :3");
+}
+
+TEST_F(history_test, records_are_appended_in_the_order_of_the_games) {
+    writeFile(historyFileName, "kept from before\n");
+    const std::string before = localTimeText();
+    setBoard({"BB", "BW"});
+    runResult();
+    Player1.name = "Cid";
+    Player2.name = "Dee";
+    setBoard({});
+    runResult();
+    const std::string after = localTimeText();
+    const std::vector<std::string> lines = linesOf(readFile(historyFileName));
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[0], "kept from before");
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 1, lines.begin() + 8),
+        (std::vector<std::string>{hyphens, "Player1 name :Ann", "Player2 name :Bob", "Gamesize :2",
+                                  "Ann win !", "Ann scores :3", "Bob scores :1"}));
+    expectTimeLine(lines[8], before, after);
+    // The second record starts right after the first one's time line.
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 9, lines.begin() + 16),
+        (std::vector<std::string>{hyphens, "Player1 name :Cid", "Player2 name :Dee", "Gamesize :0",
+                                  " Draw !", "Cid scores :0", "Dee scores :0"}));
+    expectTimeLine(lines[16], before, after);
+}
+
+TEST_F(history_test, an_unwritable_history_file_is_reported_after_the_scores) {
+    setBoard({"BBBB", "BBBB", "WWWW", "WWW."});
+    const std::string screen = runResult();
+    ASSERT_EQ(screen, "Ann win !\nAnn scores :8\nBob scores :7\n");
+    std::filesystem::remove(historyFileName);
+    std::filesystem::create_directory(historyFileName);
+    EXPECT_EQ(runResult(), screen + "Game history file not opened\n");
+    EXPECT_TRUE(std::filesystem::is_directory(historyFileName));
+    EXPECT_TRUE(std::filesystem::is_empty(historyFileName));
+}
+
+void useTimeZone(const char* zone) {
+#ifdef _WIN32
+    _putenv_s("TZ", zone);
+    _tzset();
+#else
+    if (zone[0] == '\0') {
+        unsetenv("TZ");
+    } else {
+        setenv("TZ", zone, 1);
+    }
+    tzset();
+#endif
+}
+
+// Sets the time zone for the test's life; the zones are POSIX rules, no database needed.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        const char* previous = std::getenv("TZ");
+        previous_ = previous != nullptr ? previous : "";
+        useTimeZone(zone);
+    }
+    ~TimeZone() { useTimeZone(previous_.c_str()); }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::string previous_;  // empty: no TZ was set
+};
+
+TEST_F(history_test, date_and_time_are_local_with_two_digit_fields) {
+    // Zones far from UTC on both sides tell local time from universal time.
+    for (const char* zone : {"UTC0", "ABC-05:45", "XYZ+11"}) {
+        TimeZone local(zone);
+        const std::string before = localTimeText();
+        const std::string text = getDateTime();
+        const std::string after = localTimeText();
+        EXPECT_TRUE(std::regex_match(
+            text, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
+            << zone << ": " << text;
+        EXPECT_LE(before, text) << zone;
+        EXPECT_LE(text, after) << zone;
+    }
+}
+
+}  // namespace
