@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Fuzzes the whole game for a bounded time; any crash, leak, undefined behaviour or input that
+# does not end fails the step. FUZZ_SECONDS sets the time (default 120).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+packages=(clang libclang-rt-14-dev cmake ninja-build)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$package")
+done
+if ((${#missing[@]})); then
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+
+build=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DREVERSI_FUZZ=ON -DREVERSI_WERROR=ON -DREVERSI_TESTS=OFF -DREVERSI_TOOLS=OFF
+cmake --build "$build" --target fuzz_game
+
+# The fuzzer adds what it finds to the first folder; the seeds in the repository stay as
+# they are.
+corpus="$build/corpus"
+artifacts="$build/artifacts"
+mkdir -p "$corpus" "$artifacts"
+# -timeout: an input still running after 10 s is a hang, and a hang is a finding.
+"$build/fuzz/fuzz_game" -max_total_time="${FUZZ_SECONDS:-120}" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" fuzz/corpus

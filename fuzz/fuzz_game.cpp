@@ -1,0 +1,112 @@
+// Fuzzing the whole game: the fuzzer's bytes are everything a user types, from the first menu
+// entry to the end of input, run through the program's own main loop.
+#include "console/console.h"
+#include "flow/program.h"
+#include "flow/screens.h"
+#include "history/result.h"
+#include "test_support.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Shown by the Help screen, so the fuzzer reaches the text as well as the pause after it.
+constexpr const char* helpText = "Reversi\n"
+                                 "w a s d move the cursor, Enter plays.\n";
+
+fs::path startFolder;
+fs::path workFolder;
+
+void removeWorkFolder() {
+    std::error_code ignored;
+    fs::remove_all(workFolder, ignored);
+}
+
+// The game reads and writes its files in the current folder; this one is the fuzzer's alone.
+void makeWorkFolder() {
+    const fs::path base = fs::temp_directory_path();
+    for (unsigned attempt = 0;; ++attempt) {
+        fs::path candidate =
+            base / ("reversi-fuzz-" + std::to_string(::getpid()) + "-" + std::to_string(attempt));
+        if (fs::create_directory(candidate)) {
+            workFolder = candidate;
+            break;
+        }
+    }
+    std::ofstream(workFolder / helpFileName, std::ios::binary) << helpText;
+    std::atexit(removeWorkFolder);
+}
+
+// Each input runs inside the work folder, so a crash or a timeout found during a run would be
+// written there and lost with it. Artifacts go to the folder the fuzzer was started in unless
+// the command line says otherwise; a relative path given there is taken from that folder too.
+void keepArtifactsOutside(int* argc, char*** argv) {
+    static std::vector<std::string> arguments;
+    static std::vector<char*> pointers;
+    bool prefixGiven = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string argument = (*argv)[i];
+        for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+            const std::size_t length = std::strlen(flag);
+            if (argument.compare(0, length, flag) == 0) {
+                prefixGiven = true;
+                const fs::path value = argument.substr(length);
+                if (value.is_relative()) {
+                    // operator/ keeps a trailing '/', which makes a prefix a folder.
+                    argument = flag + (startFolder / value).string();
+                }
+            }
+        }
+        arguments.push_back(argument);
+    }
+    if (!prefixGiven) {
+        arguments.push_back("-artifact_prefix=" + startFolder.string() + "/");
+    }
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size());
+    *argv = pointers.data();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    startFolder = fs::current_path();
+    keepArtifactsOutside(argc, argv);
+    makeWorkFolder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fs::current_path(workFolder);
+    // No history left by an earlier input: a run depends on its own bytes alone.
+    std::error_code ignored;
+    fs::remove(historyFileName, ignored);
+    resetProgramState();
+    // Fixed, so that Robat answers an input the same way every time it is run.
+    std::srand(1);
+    {
+        ScriptedConsole console(std::string(reinterpret_cast<const char*>(data), size));
+        // As main does once the console is open; the end of the bytes ends the run.
+        console.runUntilEnd([] {
+            setUtf8();
+            clearScreen();
+            mainLoop();
+            flushOutput();
+        });
+    }
+    resetProgramState();
+    fs::current_path(startFolder);
+    return 0;
+}
