@@ -4,18 +4,31 @@
 #include "board/directions.h"
 #include "board/game_state.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
 namespace {
-// True when a line of one or more opponent discs runs from (i, j) in this direction and
-// ends in one of the mover's discs.
-bool closesLine(int i, int j, direction d, char own, char opp) {
-    const int n = gamesize;
-    int r = i + d.dr;
-    int c = j + d.dc;
-    if (!onBoard(r, c, n) || gameboard[r][c].piece != opp) {
+// True when a line of one or more opponent discs runs from the square at (i, j) in the
+// direction (dr, dc) and ends in one of the mover's discs. Marking runs before every move and
+// at every node of a search: with the direction fixed at compile time, the length of the line
+// to the edge and the step in memory fold into a few instructions, and the line is walked by
+// pointer instead of testing every step against the edges.
+template <int dr, int dc>
+inline bool closesLine(const cell* square, int i, int j, int n, char own, char opp) {
+    int steps = n;
+    if (dr != 0) {
+        steps = dr > 0 ? n - 1 - i : i;
+    }
+    if (dc != 0) {
+        steps = std::min(steps, dc > 0 ? n - 1 - j : j);
+    }
+    const int stride = dr * n + dc;
+    if (steps < 2 || square[stride].piece != opp) {
         return false;
     }
-    for (r += d.dr, c += d.dc; onBoard(r, c, n); r += d.dr, c += d.dc) {
-        char piece = gameboard[r][c].piece;
+    for (int k = 2; k <= steps; ++k) {
+        const char piece = square[k * stride].piece;
         if (piece == own) {
             return true;
         }
@@ -25,21 +38,28 @@ bool closesLine(int i, int j, direction d, char own, char opp) {
     }
     return false;
 }
-}  // namespace
 
-void checkPossible(int i, int j) {
-    cell& square = gameboard[i][j];
+// The directions in their order, stopping at the first that closes a line.
+template <std::size_t... k>
+inline bool closesAnyLine(const cell* square, int i, int j, int n, char own, char opp,
+                          std::index_sequence<k...>) {
+    return (closesLine<directions[k].dr, directions[k].dc>(square, i, j, n, own, opp) || ...);
+}
+
+// The whole test of checkPossible, shared with markLegalSquares so that the board-wide pass
+// gets it inlined with the side and the board size worked out once.
+inline void markIfLegal(cell& square, int i, int j, int n, char own, char opp) {
     if (square.piece != '0') {
         return;
     }
-    const char own = moverPiece(turn);
-    const char opp = opponentPiece(turn);
-    for (direction d : directions) {
-        if (closesLine(i, j, d, own, opp)) {
-            square.possible = true;
-            return;
-        }
+    if (closesAnyLine(&square, i, j, n, own, opp, std::make_index_sequence<8>())) {
+        square.possible = true;
     }
+}
+}  // namespace
+
+void checkPossible(int i, int j) {
+    markIfLegal(gameboard[i][j], i, j, gamesize, moverPiece(turn), opponentPiece(turn));
 }
 
 void clearPossible() {
@@ -58,9 +78,12 @@ void countPossible() {
 }
 
 void markLegalSquares() {
-    for (int i = 0; i < gamesize; ++i) {
-        for (int j = 0; j < gamesize; ++j) {
-            checkPossible(i, j);
+    const int n = gamesize;
+    const char own = moverPiece(turn);
+    const char opp = opponentPiece(turn);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            markIfLegal(gameboard[i][j], i, j, n, own, opp);
         }
     }
     countPossible();

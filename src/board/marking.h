@@ -7,6 +7,6 @@ void checkPossible(int i, int j);
 void clearPossible();
 // Sets numberOfPossible to the number of marked squares.
 void countPossible();
-// Calls checkPossible on every square in row order, then countPossible. Marks left from
-// before stay: clear them first.
+// Does what checkPossible does on every square in row order, then countPossible. Marks left
+// from before stay: clear them first.
 void markLegalSquares();
