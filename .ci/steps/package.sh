@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Builds the Debian package with Debian's own hardening flags, checks its metadata and file
+# list, unpacks it into a scratch root and plays the unpacked game through its menu; checks
+# `cmake --install` the same way.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+packages=(cmake g++ ninja-build dpkg-dev gzip groff-base)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$package")
+done
+if ((${#missing[@]})); then
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+
+build=build-package
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+    echo "package: $*" >&2
+    exit 1
+}
+
+# Shows where two files differ, byte by byte, and fails.
+expect_same() {
+    local expected=$1 actual=$2 what=$3
+    if ! cmp -s "$expected" "$actual"; then
+        echo "--- expected" >&2
+        od -c "$expected" | head -40 >&2
+        echo "--- actual" >&2
+        od -c "$actual" | head -40 >&2
+        fail "$what differs"
+    fi
+}
+
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREVERSI_WERROR=ON \
+    -DREVERSI_TESTS=OFF -DREVERSI_TOOLS=OFF
+cmake --build "$build"
+rm -f "$build"/*.deb
+(cd "$build" && cpack -G DEB)
+
+debs=("$build"/reversi_*_*.deb)
+((${#debs[@]} == 1)) && [ -f "${debs[0]}" ] || fail "expected one package, found: ${debs[*]}"
+deb=${debs[0]}
+echo "package: ${deb}"
+dpkg-deb --info "$deb"
+
+field() {
+    dpkg-deb --field "$deb" "$1"
+}
+[ "$(field Package)" = reversi ] || fail "package name $(field Package)"
+[ "$(field Section)" = games ] || fail "section $(field Section)"
+[ "$(field Priority)" = optional ] || fail "priority $(field Priority)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
+grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)" ||
+    fail "maintainer '$(field Maintainer)' is not 'Name <address>'"
+for library in libc6 libstdc++6; do
+    tr ',' '\n' <<<"$(field Depends)" | sed 's/^ *//; s/[ (].*//' | grep -qxF "$library" ||
+        fail "Depends '$(field Depends)' lacks $library"
+done
+
+# The file list, exactly: Debian's places for a game, its documents and its man page.
+dpkg-deb --contents "$deb" | awk '{ print $NF }' | sort >"$scratch/contents"
+sort >"$scratch/expected-contents" <<'EOF'
+./usr/
+./usr/games/
+./usr/games/reversi
+./usr/share/
+./usr/share/doc/
+./usr/share/doc/reversi/
+./usr/share/doc/reversi/Help.txt
+./usr/share/doc/reversi/README.md
+./usr/share/man/
+./usr/share/man/man6/
+./usr/share/man/man6/reversi.6.gz
+EOF
+expect_same "$scratch/expected-contents" "$scratch/contents" "package file list"
+dpkg-deb --contents "$deb" | grep -q '^-rwxr-xr-x root/root .* \./usr/games/reversi$' ||
+    fail "the game is not an executable owned by root"
+
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+cmp -s Help.txt "$root/usr/share/doc/reversi/Help.txt" || fail "Help.txt changed in the package"
+file_type=$(od -An -c -N4 "$root/usr/games/reversi" | tr -d ' ')
+[ "$file_type" = '177ELF' ] || fail "usr/games/reversi is no executable: $file_type"
+
+# The man page renders without a warning.
+gzip -t "$root/usr/share/man/man6/reversi.6.gz"
+zcat "$root/usr/share/man/man6/reversi.6.gz" | groff -man -Tutf8 -ww -z 2>"$scratch/man-warnings"
+[ ! -s "$scratch/man-warnings" ] || fail "man page warnings: $(cat "$scratch/man-warnings")"
+
+# Plays the unpacked game from a folder of its own, as a user of the package would: Exit
+# from the menu, then Help with the installed Help.txt beside it.
+clear=$'\e[H\e[2J'
+menu="1.Newgame"$'\n'"2.Help"$'\n'"3.Game History"$'\n'"4.Exit"$'\n'
+# Runs the game in a folder with input on a pipe; it must end with status 0 and show
+# exactly the screens in the expected file.
+play() {
+    local game=$1 input=$2 expected=$3 where=$4
+    local status=0
+    (cd "$where" && printf '%s' "$input" | "$game" >"$scratch/out") || status=$?
+    [ "$status" -eq 0 ] || fail "$game ended with status $status for input '$input'"
+    expect_same "$expected" "$scratch/out" "screen of $game for input '$input'"
+}
+printf '%s' "$clear$clear$menu$clear" >"$scratch/exit-screen"
+mkdir "$scratch/play"
+play "$root/usr/games/reversi" $'4\n' "$scratch/exit-screen" "$scratch/play"
+cp "$root/usr/share/doc/reversi/Help.txt" "$scratch/play/"
+{
+    printf '%s' "$clear$clear$menu$clear"
+    cat Help.txt
+    [ "$(tail -c1 Help.txt | od -An -c | tr -d ' ')" = '\n' ] || printf '\n'
+    printf '%s' "$clear$menu$clear"
+} >"$scratch/help-screen"
+play "$root/usr/games/reversi" $'2\nq\n4\n' "$scratch/help-screen" "$scratch/play"
+[ ! -e "$scratch/play/GameHistory.txt" ] || fail "the menu alone wrote a history file"
+
+# cmake --install: the same files under a prefix, the game in bin/.
+prefix="$scratch/prefix"
+cmake --install "$build" --prefix "$prefix"
+(cd "$prefix" && find . -type f | sort) >"$scratch/installed"
+sort >"$scratch/expected-installed" <<'EOF'
+./bin/reversi
+./share/doc/reversi/Help.txt
+./share/doc/reversi/README.md
+./share/man/man6/reversi.6.gz
+EOF
+expect_same "$scratch/expected-installed" "$scratch/installed" "installed files"
+play "$prefix/bin/reversi" $'4\n' "$scratch/exit-screen" "$scratch/play"
+echo "package: $(basename "$deb") checked"
