@@ -285,11 +285,11 @@ TEST_F(turns_test, invalid_enter_pauses_then_asks_the_same_side_again) {
     // Enter on an empty unmarked square and on a disc; the "w" after it only ends the pause,
     // then the same player steers to (0, 1) and plays it.
     const std::vector<InvalidCase> cases = {
-        {0, 0, "\rwd\r"},
-        {1, 1, "\rww\r"},
+        {0, 0, "\rwd\r"}, {1, 1, "\rww\r"}, {0, 0, "\nwd\n"},  // Enter as a newline
     };
     for (const InvalidCase& c : cases) {
-        const std::string what = "cursor " + std::to_string(c.i) + "," + std::to_string(c.j);
+        const std::string what = "cursor " + std::to_string(c.i) + "," + std::to_string(c.j) +
+                                 (c.keys[0] == '\n' ? ", Enter as newline" : "");
         resetProgramState();
         Player1.name = "Ann";
         Player2.name = "Bob";
