@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +77,9 @@ PtySession::~PtySession() {
 }
 
 void PtySession::send(const std::string& bytes) {
+    // The program waits in a read while it is typed at, so the next read it finishes is the
+    // one that takes these bytes.
+    readsBeforeSend_ = finishedReads();
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = write(master_, bytes.data() + sent, bytes.size() - sent);
@@ -101,6 +106,72 @@ void PtySession::readAvailable(int timeoutMs) {
     if (n > 0) {
         output_.append(chunk, static_cast<std::size_t>(n));
     }
+}
+
+bool PtySession::waitUntil(const std::function<bool(const std::string&)>& ready, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (ready(output_.substr(mark_))) {
+            return true;
+        }
+        int left = millisecondsLeft(deadline);
+        if (left == 0) {
+            return false;
+        }
+        readAvailable(left < 50 ? left : 50);
+    }
+}
+
+long PtySession::finishedReads() const {
+#ifdef __linux__
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string field;
+    long count = 0;
+    while (io >> field >> count) {
+        if (field == "syscr:") {
+            return count;
+        }
+    }
+#endif
+    return -1;
+}
+
+bool PtySession::blockedInKeyRead() const {
+#ifdef __linux__
+    // The first two fields are the system call the process sleeps in and its first argument.
+    std::ifstream syscall("/proc/" + std::to_string(pid_) + "/syscall");
+    long number = -1;
+    std::string firstArgument;
+    if (!(syscall >> number >> firstArgument) || number != SYS_read || firstArgument != "0x0") {
+        return false;
+    }
+    // Line reads happen in line mode; only a key read waits with line editing off.
+    int typedAhead = 0;
+    return (modes().c_lflag & ICANON) == 0 && ioctl(slave_, FIONREAD, &typedAhead) == 0 &&
+           typedAhead == 0;
+#else
+    return false;
+#endif
+}
+
+bool PtySession::waitForKeyRead(int timeoutMs) {
+#ifdef __linux__
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // Blocked in a read that came after the one which took the last bytes typed.
+        const long reads = finishedReads();
+        if ((reads < 0 || reads > readsBeforeSend_) && blockedInKeyRead()) {
+            return true;
+        }
+        if (reapIfEnded() || millisecondsLeft(deadline) == 0) {
+            return false;
+        }
+        readAvailable(1);  // a program blocked writing its screen never gets to the read
+    }
+#else
+    settle(100, timeoutMs);
+    return !reapIfEnded();
+#endif
 }
 
 bool PtySession::waitFor(const std::string& text, int timeoutMs) {
@@ -140,6 +211,12 @@ std::string PtySession::takeOutput() {
     return taken;
 }
 
+std::string PtySession::takeOutput(std::size_t length) {
+    std::string taken = output_.substr(mark_, length);
+    mark_ += taken.size();
+    return taken;
+}
+
 struct termios PtySession::modes() const {
     struct termios now {};
     tcgetattr(slave_, &now);
@@ -150,26 +227,159 @@ void PtySession::sendSignal(int signal) const {
     kill(pid_, signal);
 }
 
+bool PtySession::reapIfEnded() {
+    if (reaped_) {
+        return true;
+    }
+    int raw = 0;
+    if (waitpid(pid_, &raw, WNOHANG) != pid_) {
+        return false;
+    }
+    reaped_ = true;
+    status_.exited = WIFEXITED(raw);
+    status_.code = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    status_.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    return true;
+}
+
 ExitStatus PtySession::wait(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!reaped_) {
-        int raw = 0;
-        pid_t done = waitpid(pid_, &raw, WNOHANG);
-        if (done == pid_) {
-            reaped_ = true;
-            status_.exited = WIFEXITED(raw);
-            status_.code = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-            status_.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-            break;
-        }
+    while (!reapIfEnded()) {
         if (millisecondsLeft(deadline) == 0) {
             return status_;
         }
         readAvailable(20);
     }
-    readAvailable(0);
+    // The terminal hands output on a little later than the program wrote it. A marker written
+    // to the terminal now comes out after everything the program wrote, so once it is read,
+    // nothing of the program's output is still on its way.
+    static const std::string endMarker = "<end of the program's output>";
+    if (write(slave_, endMarker.data(), endMarker.size()) ==
+        static_cast<ssize_t>(endMarker.size())) {
+        const std::size_t from = output_.size();
+        const auto drainDeadline = Clock::now() + std::chrono::milliseconds(1000);
+        std::size_t found = std::string::npos;
+        while ((found = output_.find(endMarker, from)) == std::string::npos &&
+               millisecondsLeft(drainDeadline) > 0) {
+            readAvailable(20);
+        }
+        if (found != std::string::npos) {
+            output_.erase(found, endMarker.size());
+        }
+    }
     readAvailable(0);
     return status_;
+}
+
+namespace {
+
+// Everything the program writes is collected; past this much it is writing without end.
+constexpr std::size_t pipedOutputLimit = std::size_t{64} << 20;
+
+[[noreturn]] void startPipedChild(const int (&input)[2], const int (&output)[2],
+                                  const int (&errors)[2], const std::string& program,
+                                  const std::string& workDir) {
+    dup2(input[0], STDIN_FILENO);
+    dup2(output[1], STDOUT_FILENO);
+    dup2(errors[1], STDERR_FILENO);
+    // The test ignores SIGPIPE for itself; the program gets the usual disposition back.
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(workDir.c_str()) != 0) {
+        _exit(126);
+    }
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execv(program.c_str(), argv);
+    _exit(127);
+}
+
+// Reads what one of the program's pipes holds; false once the program has closed it.
+bool drainPipe(int fd, std::string& into) {
+    char chunk[65536];
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+        into.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+}  // namespace
+
+PipedRun runPiped(const std::string& program, const std::string& workDir, const std::string& input,
+                  int timeoutMs) {
+    // A program that ends before it has read all of its input must not end the test too.
+    signal(SIGPIPE, SIG_IGN);
+    int toProgram[2];
+    int fromProgram[2];
+    int errorsFromProgram[2];
+    if (pipe2(toProgram, O_CLOEXEC) != 0 || pipe2(fromProgram, O_CLOEXEC) != 0 ||
+        pipe2(errorsFromProgram, O_CLOEXEC) != 0) {
+        std::abort();
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        startPipedChild(toProgram, fromProgram, errorsFromProgram, program, workDir);
+    }
+    close(toProgram[0]);
+    close(fromProgram[1]);
+    close(errorsFromProgram[1]);
+    fcntl(toProgram[1], F_SETFL, O_NONBLOCK);
+
+    PipedRun run;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int inputFd = toProgram[1];
+    std::size_t sent = 0;
+    bool outputOpen = true;
+    bool errorsOpen = true;
+    if (input.empty()) {
+        close(inputFd);
+        inputFd = -1;
+    }
+    bool killed = false;
+    while (outputOpen || errorsOpen) {
+        if (millisecondsLeft(deadline) == 0 || run.output.size() > pipedOutputLimit) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        struct pollfd fds[3] = {
+            {fromProgram[0], POLLIN, 0}, {errorsFromProgram[0], POLLIN, 0}, {inputFd, POLLOUT, 0}};
+        // A closed pipe is left out of the poll by its negative descriptor.
+        fds[0].fd = outputOpen ? fromProgram[0] : -1;
+        fds[1].fd = errorsOpen ? errorsFromProgram[0] : -1;
+        if (poll(fds, 3, 20) < 0) {
+            continue;
+        }
+        if (fds[0].revents != 0) {
+            outputOpen = drainPipe(fromProgram[0], run.output);
+        }
+        if (fds[1].revents != 0) {
+            errorsOpen = drainPipe(errorsFromProgram[0], run.errors);
+        }
+        if (inputFd >= 0 && fds[2].revents != 0) {
+            ssize_t n = write(inputFd, input.data() + sent, input.size() - sent);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+            }
+            // All of it given, or the program stopped reading: the input ends here.
+            if (sent == input.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                close(inputFd);
+                inputFd = -1;
+            }
+        }
+    }
+    if (inputFd >= 0) {
+        close(inputFd);
+    }
+    close(fromProgram[0]);
+    close(errorsFromProgram[0]);
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    run.status.exited = !killed && WIFEXITED(raw);
+    run.status.code = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    return run;
 }
 
 std::string reversiBinary() {

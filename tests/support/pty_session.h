@@ -1,7 +1,10 @@
 // A program run in a pseudo-terminal, as a user at a real terminal would run it: keys typed,
-// the screen read back, signals sent, the terminal's modes read. POSIX only.
+// the screen read back, signals sent, the terminal's modes read. Also a program run with its
+// standard input and output on pipes, as a script would run it. POSIX only.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <termios.h>
@@ -27,21 +30,36 @@ public:
     // Reads the program's output until text has appeared after the point of the last
     // waitFor/takeOutput, or the time is up; true when it appeared.
     bool waitFor(const std::string& text, int timeoutMs = 5000);
+    // Reads the program's output until ready(the output since the mark) holds, or the time is
+    // up; true when it held. The mark stays where it is.
+    bool waitUntil(const std::function<bool(const std::string&)>& ready, int timeoutMs = 5000);
+    // Waits until the program is blocked reading a single key: the terminal in key mode and
+    // everything typed so far taken. A key typed before that could land between two key
+    // reads, while the terminal is back in line mode, and be echoed. Linux only; elsewhere it
+    // waits for the output to settle.
+    bool waitForKeyRead(int timeoutMs = 5000);
     // Reads what arrives until nothing comes for quietMs (at most timeoutMs in all).
     void settle(int quietMs = 200, int timeoutMs = 5000);
     // All output since the program started.
     const std::string& output() const { return output_; }
     // The output since the last call (or since the start), and marks the point.
     std::string takeOutput();
+    // At most length bytes of the output since the mark, and moves the mark past them.
+    std::string takeOutput(std::size_t length);
     // The terminal's modes as the program leaves them.
     struct termios modes() const;
     void sendSignal(int signal) const;
-    // Waits for the program to end, reading its output meanwhile.
+    // Waits for the program to end, reading its output meanwhile, to its very last byte.
     ExitStatus wait(int timeoutMs = 5000);
     pid_t pid() const { return pid_; }
 
 private:
     void readAvailable(int timeoutMs);
+    // Collects the exit status if the program has ended; true when it has.
+    bool reapIfEnded();
+    bool blockedInKeyRead() const;
+    // How many reads the program has finished; -1 where that cannot be told.
+    long finishedReads() const;
 
     int master_ = -1;
     int slave_ = -1;
@@ -50,7 +68,20 @@ private:
     ExitStatus status_;
     std::string output_;
     std::size_t mark_ = 0;
+    long readsBeforeSend_ = -1;
 };
+
+// A program run to its end with its standard input read from a pipe.
+struct PipedRun {
+    std::string output;  // standard output, byte for byte
+    std::string errors;  // standard error
+    ExitStatus status;   // not exited when it had to be killed after the time was up
+};
+// Runs program in folder workDir, feeds it input and then the end of input, and collects its
+// output until it ends. A program still running after timeoutMs, or writing without end, is
+// killed, so a program that loops fails a test instead of hanging it.
+PipedRun runPiped(const std::string& program, const std::string& workDir, const std::string& input,
+                  int timeoutMs = 5000);
 
 // The built game's path.
 std::string reversiBinary();

@@ -1,0 +1,1044 @@
+// The built game as its players meet it: typed at in a pseudo-terminal, and driven by a script
+// through a pipe, with every screen compared byte for byte.
+#include "pty_session.h"
+#include "test_support.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// ---------------------------------------------------------------------------------------------
+// The screens, written out independently of the game's own views.
+
+const std::string clear = "\x1b[H\x1b[2J";
+const std::string mainMenu = "1.Newgame\n2.Help\n3.Game History\n4.Exit\n";
+const std::string sizePrompt = "Pleas Enter Size Of Game\n";
+const std::string modeMenu = "1.Single play\n2.Two players\n";
+const std::string historyMenu = "1.Report Game History\n2.Delete Game History\n";
+const std::string firstNamePrompt = "Please enter name of player1\n";
+const std::string secondNamePrompt = "Please enter name of player2\n";
+const std::string singleNamePrompt = "Please enter your name\n";
+// The clear at start-up, then the main menu on a screen cleared once more.
+const std::string startScreen = clear + clear + mainMenu;
+
+// Text as the terminal shows it: its output processing turns every newline into CR LF.
+std::string onTerminal(const std::string& text) {
+    std::string shown;
+    for (char c : text) {
+        if (c == '\n') {
+            shown += '\r';
+        }
+        shown += c;
+    }
+    return shown;
+}
+
+std::string fromTerminal(const std::string& text) {
+    std::string plain;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) {
+            plain += text[k];
+        }
+    }
+    return plain;
+}
+
+// Squares are written as 'B' and 'W' discs, '.' empty, '+' a legal-move mark, 'x' the cursor.
+std::string squareText(char square) {
+    switch (square) {
+    case 'B':
+        return "\u25a1 ";
+    case 'W':
+        return "\u25a0 ";
+    case '+':
+        return "+ ";
+    case 'x':
+        return "x ";
+    default:
+        return ". ";
+    }
+}
+
+std::string border(std::size_t size, const char* left, const char* right) {
+    std::string line = left;
+    for (std::size_t k = 0; k < 2 * size + 1; ++k) {
+        line += "\u2500";
+    }
+    return line + right + "\n";
+}
+
+// The framed board; the playing view has a blank after each right-hand bar.
+std::string boardText(const Rows& rows, bool playingView) {
+    std::string text = border(rows.size(), "\u250c", "\u2510");
+    for (const std::string& row : rows) {
+        text += "\u2502 ";
+        for (char square : row) {
+            text += squareText(square);
+        }
+        text += playingView ? "\u2502 \n" : "\u2502\n";
+    }
+    return text + border(rows.size(), "\u2514", "\u2518");
+}
+
+std::string bareBoard(const Rows& rows) {
+    return boardText(rows, false);
+}
+
+struct Score {
+    std::string name;
+    int discs;
+};
+
+// The playing view; no turn line when toMove is empty, as on the pass screen.
+std::string playingView(const std::string& toMove, const Score& first, const Score& second,
+                        const Rows& rows) {
+    std::string text;
+    if (!toMove.empty()) {
+        text += toMove + " turn :\n\n";
+    }
+    text += first.name + " Score:" + std::to_string(first.discs) + "\n";
+    text += second.name + " Score:" + std::to_string(second.discs) + "\n\n";
+    return text + boardText(rows, true);
+}
+
+std::string passScreen(const Score& first, const Score& second, const Rows& rows) {
+    return clear + "PASS!\n" + playingView("", first, second, rows);
+}
+
+std::string finishedScreen(const Rows& rows, const std::string& winnerLine, const Score& first,
+                           const Score& second) {
+    return clear + bareBoard(rows) + "Game Finished\n" + winnerLine + "\n" + first.name +
+           " scores :" + std::to_string(first.discs) + "\n" + second.name +
+           " scores :" + std::to_string(second.discs) + "\n";
+}
+
+std::string historyRecord(const std::string& first, const std::string& second, int size,
+                          const std::string& outcome, int firstDiscs, int secondDiscs,
+                          const std::string& time) {
+    return "------------------------------------\n"
+           "Player1 name :" +
+           first + "\nPlayer2 name :" + second + "\nGamesize :" + std::to_string(size) + "\n" +
+           outcome + "\n" + first + " scores :" + std::to_string(firstDiscs) + "\n" + second +
+           " scores :" + std::to_string(secondDiscs) + "\nTime of game : " + time + "\n";
+}
+
+// The time lines of a history file, each checked against the record's time format.
+std::vector<std::string> recordedTimes(const std::string& history) {
+    static const std::regex timeLine(
+        "Time of game : ([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})\n");
+    std::vector<std::string> times;
+    for (auto it = std::sregex_iterator(history.begin(), history.end(), timeLine);
+         it != std::sregex_iterator(); ++it) {
+        times.push_back((*it)[1]);
+    }
+    return times;
+}
+
+std::string localTimeNow() {
+    std::time_t now = std::time(nullptr);
+    char text[32];
+    std::size_t length =
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    return std::string(text, length);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scripts: what is typed and what the game answers with.
+
+enum class Input {
+    line,        // typed at a line prompt; the terminal echoes it
+    key,         // one key press, read without echo
+    endOfInput,  // Ctrl-D at a line prompt, or the end of the script in a pipe
+};
+
+struct Step {
+    Input kind;
+    std::string typed;
+    std::string screen;  // everything the game prints in answer, "\n" line ends
+};
+
+Step line(const std::string& typed, const std::string& screen) {
+    return {Input::line, typed, screen};
+}
+Step key(const std::string& typed, const std::string& screen) {
+    return {Input::key, typed, screen};
+}
+Step endOfInput() {
+    return {Input::endOfInput, "", ""};
+}
+
+std::string visible(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == 0x1b) {
+            shown += "ESC";
+        } else if (c < 0x20) {
+            shown += "^" + std::string(1, static_cast<char>(c + '@'));
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+std::string scriptOf(const std::vector<Step>& steps) {
+    std::string script;
+    for (const Step& step : steps) {
+        script += step.typed;
+    }
+    return script;
+}
+
+std::string screensOf(const std::vector<Step>& steps) {
+    std::string screens;
+    for (const Step& step : steps) {
+        screens += step.screen;
+    }
+    return screens;
+}
+
+// Runs the steps through a pipe and checks the whole output and a clean end.
+void runThroughPipe(const std::string& folder, const std::vector<Step>& steps,
+                    const std::string& expectedAfter = "") {
+    const PipedRun run = runPiped(reversiBinary(), folder, scriptOf(steps));
+    EXPECT_EQ(run.output, startScreen + screensOf(steps) + expectedAfter);
+    EXPECT_TRUE(run.status.exited) << "killed by signal " << run.status.signal;
+    EXPECT_EQ(run.status.code, 0);
+    EXPECT_EQ(run.errors, "");
+}
+
+// Waits for exactly the expected output to arrive and compares it.
+void expectOutput(PtySession& session, const std::string& expected, const std::string& after) {
+    session.waitUntil(
+        [&](const std::string& pending) { return pending.size() >= expected.size(); });
+    EXPECT_EQ(session.takeOutput(expected.size()), expected) << "after typing " << after;
+}
+
+// Types the steps at the terminal, one after the other, each when the game waits for it, and
+// compares every answer byte for byte.
+void typeSteps(PtySession& session, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        switch (step.kind) {
+        case Input::line:
+            session.send(step.typed);
+            expectOutput(session, onTerminal(step.typed + step.screen), visible(step.typed));
+            break;
+        case Input::key:
+            ASSERT_TRUE(session.waitForKeyRead()) << "no key read before " << visible(step.typed);
+            session.send(step.typed);
+            expectOutput(session, onTerminal(step.screen), visible(step.typed));
+            break;
+        case Input::endOfInput:
+            session.send("\x04");
+            break;
+        }
+    }
+}
+
+// The game has ended by itself, with status 0 and nothing printed after its last answer.
+void expectGameEnds(PtySession& session) {
+    const ExitStatus status = session.wait();
+    EXPECT_TRUE(status.exited) << "still running or killed by signal " << status.signal;
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(visible(session.takeOutput()), "") << "printed after its last answer";
+}
+
+// Starts the game at a terminal in folder, checks the first screen, plays the steps and
+// checks that the game ends with them.
+void runAtTerminal(const std::string& folder, const std::vector<Step>& steps) {
+    PtySession session(reversiBinary(), folder);
+    expectOutput(session, onTerminal(startScreen), "nothing");
+    typeSteps(session, steps);
+    expectGameEnds(session);
+}
+
+// The same for steps that leave the game waiting for a key; the session ends it.
+void playAtTerminal(const std::string& folder, const std::vector<Step>& steps) {
+    PtySession session(reversiBinary(), folder);
+    expectOutput(session, onTerminal(startScreen), "nothing");
+    typeSteps(session, steps);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus and prompts.
+
+const Step exitChoice = line("4\n", clear);
+const Step newGame = line("1\n", clear + sizePrompt);
+
+Step sizeAccepted(const std::string& size) {
+    return line(size + "\n", clear + clear + modeMenu);
+}
+
+struct Scenario {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+// Menu dialogs that end at a line prompt, so a terminal can end them with Ctrl-D as well.
+std::vector<Scenario> menuScenarios() {
+    std::vector<Scenario> scenarios = {
+        {"exit at once", {exitChoice}},
+        {"end of input at the main menu", {endOfInput()}},
+        {"end of input at the size prompt", {newGame, endOfInput()}},
+        {"odd size refused on the prompt's line",
+         {newGame, line("3\n", clear + "Invalid " + sizePrompt), endOfInput()}},
+        {"smallest size accepted, end of input at the mode menu",
+         {newGame, sizeAccepted("0"), endOfInput()}},
+        {"largest size accepted", {newGame, sizeAccepted("100"), endOfInput()}},
+        {"text after the menu choice is the size entry",
+         {line("1abc\n", clear + sizePrompt + clear + "Invalid " + sizePrompt), sizeAccepted("4"),
+          endOfInput()}},
+        {"end of input at the name prompt",
+         {newGame, sizeAccepted("4"), line("1\n", singleNamePrompt), endOfInput()}},
+        {"end of input at the first name",
+         {newGame, sizeAccepted("4"), line("2\n", firstNamePrompt), endOfInput()}},
+        {"end of input at the second name",
+         {newGame, sizeAccepted("4"), line("2\n", firstNamePrompt), line("Ann\n", secondNamePrompt),
+          endOfInput()}},
+        {"help pause left, then exit",
+         {line("2\n", clear + "Help not opened\n"), key("q", clear + mainMenu), exitChoice}},
+    };
+    for (const char* entry :
+         {"abc", "-2", "102", "101", "-1", "99999999999", "2147483648", "-2147483649", "x4", "-"}) {
+        scenarios.push_back(
+            {"size entry refused",
+             {newGame, line(std::string(entry) + "\n", clear + "Invalid " + sizePrompt),
+              sizeAccepted("2"), endOfInput()}});
+    }
+    for (const char* entry : {"abc", "0", "5", "-1", "99999999999", "+"}) {
+        scenarios.push_back(
+            {"main menu entry not offered",
+             {line(std::string(entry) + "\n", clear + clear + mainMenu), exitChoice}});
+    }
+    for (const char* entry : {"3", "0", "-1", "xyz", "99999999999"}) {
+        scenarios.push_back({"mode not offered, then exit",
+                             {newGame, sizeAccepted("6"),
+                              line(std::string(entry) + "\n", clear + mainMenu), exitChoice}});
+    }
+    return scenarios;
+}
+
+TEST(e2e_test, menu_dialogs_through_a_pipe) {
+    for (const Scenario& scenario : menuScenarios()) {
+        SCOPED_TRACE(scenario.name + (": " + visible(scriptOf(scenario.steps))));
+        TempWorkDir folder;
+        runThroughPipe(folder.path(), scenario.steps);
+    }
+}
+
+TEST(e2e_test, menu_dialogs_at_a_terminal) {
+    for (const Scenario& scenario : menuScenarios()) {
+        SCOPED_TRACE(scenario.name + (": " + visible(scriptOf(scenario.steps))));
+        TempWorkDir folder;
+        runAtTerminal(folder.path(), scenario.steps);
+    }
+}
+
+TEST(e2e_test, exit_leaves_a_cleared_screen_and_status_zero) {
+    TempWorkDir folder;
+    PtySession session(reversiBinary(), folder.path());
+    ASSERT_TRUE(session.waitFor("4.Exit\r\n"));
+    session.send("4\n");
+    const ExitStatus status = session.wait();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+    // The whole session: the menu, the echoed choice, one clear and nothing after it.
+    EXPECT_EQ(session.output(), onTerminal(startScreen + "4\n" + clear));
+}
+
+// Two names typed on one line fill both names; a third word is dropped with the line and never
+// taken as a key.
+TEST(e2e_test, two_names_on_one_line) {
+    const Rows start = {"....", ".WB.", ".BW.", "...."};
+    for (const char* names : {"Ann Bob\n", "Ann Bob Cy\n", "  Ann \t Bob  \n"}) {
+        SCOPED_TRACE(visible(names));
+        const std::vector<Step> steps = {
+            newGame,
+            sizeAccepted("4"),
+            line("2\n", firstNamePrompt),
+            line(names, secondNamePrompt + clear + bareBoard(start)),
+            key("d", clear + playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                         {".x..", "+WB.", ".BW+", "..+."})),
+            key("\r", clear + playingView("Bob", {"Ann", 4}, {"Bob", 1},
+                                          {".x..", "+BB.", ".BW+", "..+."})),
+        };
+        TempWorkDir folder;
+        runThroughPipe(folder.path(), steps);
+        playAtTerminal(folder.path(), steps);
+    }
+}
+
+// Games that end as soon as they start: a board of 0 and a board of 2 squares a side.
+TEST(e2e_test, boards_of_size_zero_and_two_end_at_once_in_a_draw) {
+    const Rows empty = {};
+    const Rows full = {"WB", "BW"};
+    TempWorkDir folder;
+    const std::vector<Step> steps = {
+        newGame,
+        sizeAccepted("0"),
+        line("2\n", firstNamePrompt),
+        line("Al Bo\n", secondNamePrompt + clear + bareBoard(empty) +
+                            finishedScreen(empty, " DRAW !", {"Al", 0}, {"Bo", 0})),
+        key("\r", clear + mainMenu),
+        newGame,
+        sizeAccepted("2"),
+        line("1\n", singleNamePrompt),
+        line("Cy\n",
+             clear + bareBoard(full) + finishedScreen(full, " DRAW !", {"Cy", 2}, {"Robat", 2})),
+        key("k", clear + mainMenu),
+        exitChoice,
+    };
+    runAtTerminal(folder.path(), steps);
+    const std::string history = readFile("GameHistory.txt");
+    const std::vector<std::string> times = recordedTimes(history);
+    ASSERT_EQ(times.size(), 2u) << history;
+    EXPECT_EQ(history, historyRecord("Al", "Bo", 0, " Draw !", 0, 0, times[0]) +
+                           historyRecord("Cy", "Robat", 2, " Draw !", 2, 2, times[1]));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A whole two-player game on a 4 x 4 board, Ann with the first discs and Bob with the second.
+
+Step annBob(const std::string& keys, const std::string& toMove, int ann, int bob,
+            const Rows& rows) {
+    return key(keys, clear + playingView(toMove, {"Ann", ann}, {"Bob", bob}, rows));
+}
+
+std::vector<Step> fourByFourSetup() {
+    return {
+        newGame,
+        sizeAccepted("4"),
+        line("2\n", firstNamePrompt),
+        line("Ann Bob\n", secondNamePrompt + clear + bareBoard({"....", ".WB.", ".BW.", "...."})),
+    };
+}
+
+// The moves and the screen after every key. White passes twice: in the middle of the game,
+// and at the end, when neither side can move and the game is over.
+std::vector<Step> fourByFourMoves() {
+    return {
+        annBob("d", "Ann", 2, 2, {".x..", "+WB.", ".BW+", "..+."}),
+        annBob("S", "Ann", 2, 2, {".+..", "+xB.", ".BW+", "..+."}),
+        // An occupied square is refused; the key that ends the pause does not move the cursor.
+        key("\r", "Invalid Move"),
+        annBob("w", "Ann", 2, 2, {".+..", "+xB.", ".BW+", "..+."}),
+        annBob("w", "Ann", 2, 2, {".x..", "+WB.", ".BW+", "..+."}),
+        // The redraw after a move: the cursor over the new disc, the turned disc, the other
+        // player's turn line and the mover's remaining marks.
+        annBob("\r", "Bob", 4, 1, {".x..", "+BB.", ".BW+", "..+."}),
+        annBob("d", "Bob", 4, 1, {"+Bx.", ".BB.", "+BW.", "...."}),
+        annBob("\r", "Ann", 3, 3, {"+Bx.", ".BW.", "+BW.", "...."}),
+        annBob("D", "Ann", 3, 3, {".BWx", ".BW+", ".BW+", "...+"}),
+        annBob("\r", "Bob", 6, 1, {".BBx", ".BB+", ".BW+", "...+"}),
+        // Off the right edge and back in at the left.
+        annBob("d", "Bob", 6, 1, {"xBBB", ".BB.", "+BW.", "...."}),
+        annBob("\r", "Ann", 5, 3, {"xBBB", ".WB.", "+BW.", "...."}),
+        annBob("s", "Ann", 5, 3, {"WBBB", "xWB.", "+BW+", "..+."}),
+        annBob("s", "Ann", 5, 3, {"WBBB", "+WB.", "xBW+", "..+."}),
+        key("\r", clear +
+                      playingView("Bob", {"Ann", 7}, {"Bob", 2}, {"WBBB", "+BB.", "xBW+", "..+."}) +
+                      passScreen({"Ann", 7}, {"Bob", 2}, {"WBBB", ".BB.", "xBW.", "...."})),
+        // The key ends the pause; Ann moves again and the screen stays until her next key.
+        key("z", ""),
+        annBob("s", "Ann", 7, 2, {"WBBB", ".BB.", "BBW+", "x.++"}),
+        // Off the left edge and back in at the right.
+        annBob("a", "Ann", 7, 2, {"WBBB", ".BB.", "BBW+", "..+x"}),
+        key("\r", clear +
+                      playingView("Bob", {"Ann", 9}, {"Bob", 1}, {"WBBB", ".BB.", "BBB+", "..+x"}) +
+                      passScreen({"Ann", 9}, {"Bob", 1}, {"WBBB", ".BB.", "BBB.", "...x"})),
+        key("q",
+            finishedScreen({"WBBB", ".BB.", "BBB.", "...B"}, "Ann win !", {"Ann", 9}, {"Bob", 1})),
+        key("\r", clear + mainMenu),
+    };
+}
+
+std::vector<Step> fourByFourGame() {
+    std::vector<Step> steps = fourByFourSetup();
+    for (const Step& step : fourByFourMoves()) {
+        steps.push_back(step);
+    }
+    steps.push_back(exitChoice);
+    return steps;
+}
+
+void expectOneRecord(const std::string& history, const std::string& first,
+                     const std::string& second, int size, const std::string& outcome,
+                     int firstDiscs, int secondDiscs, const std::string& earliest,
+                     const std::string& latest) {
+    const std::vector<std::string> times = recordedTimes(history);
+    ASSERT_EQ(times.size(), 1u) << history;
+    EXPECT_EQ(history,
+              historyRecord(first, second, size, outcome, firstDiscs, secondDiscs, times[0]));
+    // The time is the local time at which the game ended.
+    EXPECT_LE(earliest, times[0]);
+    EXPECT_LE(times[0], latest);
+}
+
+TEST(e2e_test, two_player_game_on_4x4_at_a_terminal) {
+    TempWorkDir folder;
+    const std::string earliest = localTimeNow();
+    runAtTerminal(folder.path(), fourByFourGame());
+    expectOneRecord(readFile("GameHistory.txt"), "Ann", "Bob", 4, "Ann win !", 9, 1, earliest,
+                    localTimeNow());
+}
+
+TEST(e2e_test, two_player_game_on_4x4_through_a_pipe) {
+    TempWorkDir folder;
+    const std::string earliest = localTimeNow();
+    runThroughPipe(folder.path(), fourByFourGame());
+    expectOneRecord(readFile("GameHistory.txt"), "Ann", "Bob", 4, "Ann win !", 9, 1, earliest,
+                    localTimeNow());
+}
+
+// In a pipe Enter may come as a newline as well as a carriage return.
+TEST(e2e_test, newline_is_enter_through_a_pipe) {
+    std::vector<Step> steps = fourByFourGame();
+    for (Step& step : steps) {
+        if (step.kind == Input::key && step.typed == "\r") {
+            step.typed = "\n";
+        }
+    }
+    TempWorkDir folder;
+    runThroughPipe(folder.path(), steps);
+    EXPECT_EQ(recordedTimes(readFile("GameHistory.txt")).size(), 1u);
+}
+
+// The end of the script at every point of the game, key reads and pauses included, ends the
+// program at once with status 0, and only a finished game leaves a record.
+TEST(e2e_test, end_of_input_anywhere_in_a_game_through_a_pipe) {
+    const std::vector<Step> game = fourByFourGame();
+    for (std::size_t length = 0; length < game.size(); ++length) {
+        const std::vector<Step> part(game.begin(), game.begin() + static_cast<long>(length));
+        SCOPED_TRACE("script ends after " + visible(scriptOf(part)));
+        TempWorkDir folder;
+        runThroughPipe(folder.path(), part);
+        const bool finished = screensOf(part).find("Game Finished") != std::string::npos;
+        EXPECT_EQ(recordedTimes(readFile("GameHistory.txt")).size(), finished ? 1u : 0u);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arrow keys steer as w, s, a and d; other escape sequences only redraw.
+
+TEST(e2e_test, arrow_keys_move_the_cursor_at_a_terminal) {
+    TempWorkDir folder;
+    std::vector<Step> steps = fourByFourSetup();
+    const std::vector<Step> arrows = {
+        annBob("\x1b[B", "Ann", 2, 2, {".+..", "xWB.", ".BW+", "..+."}),
+        annBob("\x1b[C", "Ann", 2, 2, {".+..", "+xB.", ".BW+", "..+."}),
+        annBob("\x1b[A", "Ann", 2, 2, {".x..", "+WB.", ".BW+", "..+."}),
+        annBob("\x1b[D", "Ann", 2, 2, {"x+..", "+WB.", ".BW+", "..+."}),
+        annBob("\x1b[A", "Ann", 2, 2, {".+..", "+WB.", ".BW+", "x.+."}),
+        annBob("\x1b[D", "Ann", 2, 2, {".+..", "+WB.", ".BW+", "..+x"}),
+        annBob("\x1bOB", "Ann", 2, 2, {".+.x", "+WB.", ".BW+", "..+."}),
+        annBob("\x1bOD", "Ann", 2, 2, {".+x.", "+WB.", ".BW+", "..+."}),
+        annBob("\x1bOC", "Ann", 2, 2, {".+.x", "+WB.", ".BW+", "..+."}),
+        annBob("\x1bOA", "Ann", 2, 2, {".+..", "+WB.", ".BW+", "..+x"}),
+        annBob("\x1b[5~", "Ann", 2, 2, {".+..", "+WB.", ".BW+", "..+x"}),
+        annBob("\x1b[1;5A", "Ann", 2, 2, {".+..", "+WB.", ".BW+", "..+x"}),
+        annBob("\x1b[A", "Ann", 2, 2, {".+..", "+WB.", ".BWx", "..+."}),
+        annBob("\r", "Bob", 4, 1, {".+..", "+WB.", ".BBx", "..+."}),
+    };
+    steps.insert(steps.end(), arrows.begin(), arrows.end());
+    playAtTerminal(folder.path(), steps);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Help screen and the Game History submenu.
+
+TEST(e2e_test, help_screen_shows_the_help_file) {
+    struct HelpCase {
+        const char* name;
+        bool present;
+        std::string content;
+        std::string shown;
+    };
+    const std::vector<HelpCase> cases = {
+        {"missing", false, "", "Help not opened\n"},
+        {"empty", true, "", ""},
+        {"several lines", true, "How to play\n\n  Keys: w a s d\nEnter plays\n",
+         "How to play\n\n  Keys: w a s d\nEnter plays\n"},
+        {"last line without a newline", true, "first\nlast", "first\nlast\n"},
+    };
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkDir folder;
+        if (c.present) {
+            writeFile("Help.txt", c.content);
+        }
+        // The key that ends the pause is "4": taken as a menu choice it would end the game.
+        runAtTerminal(folder.path(),
+                      {line("2\n", clear + c.shown), key("4", clear + mainMenu), exitChoice});
+        EXPECT_EQ(readFile("Help.txt"), c.content);
+    }
+}
+
+std::string twoRecords() {
+    return historyRecord("Ann", "Bob", 8, "Ann win !", 33, 31, "2024-01-02 03:04:05") +
+           historyRecord("Cy", "Robat", 4, " Draw !", 8, 8, "2024-12-31 23:59:59");
+}
+
+const Step historyChoice = line("3\n", clear + historyMenu);
+
+TEST(e2e_test, history_report_shows_the_file_as_it_is) {
+    TempWorkDir folder;
+    writeFile("GameHistory.txt", twoRecords());
+    runAtTerminal(folder.path(), {historyChoice, line("1\n", clear + twoRecords()),
+                                  key("k", clear + mainMenu), exitChoice});
+    EXPECT_EQ(readFile("GameHistory.txt"), twoRecords());
+}
+
+TEST(e2e_test, history_report_without_a_file) {
+    TempWorkDir folder;
+    runAtTerminal(folder.path(),
+                  {historyChoice, line("1\n", clear + "Game history file not opened\n"),
+                   key("k", clear + mainMenu), exitChoice});
+}
+
+TEST(e2e_test, history_deleted_then_reported_shows_an_empty_screen) {
+    TempWorkDir folder;
+    writeFile("GameHistory.txt", twoRecords());
+    runAtTerminal(folder.path(), {historyChoice, line("2\n", clear + "Successfully deleted"),
+                                  key("k", clear + mainMenu), historyChoice, line("1\n", clear),
+                                  key("k", clear + mainMenu), exitChoice});
+    EXPECT_EQ(readFile("GameHistory.txt"), "");
+}
+
+TEST(e2e_test, history_delete_creates_a_missing_file) {
+    TempWorkDir folder;
+    runAtTerminal(folder.path(), {historyChoice, line("2\n", clear + "Successfully deleted"),
+                                  key("k", clear + mainMenu), exitChoice});
+    std::FILE* file = std::fopen("GameHistory.txt", "rb");
+    ASSERT_NE(file, nullptr) << "the history file was not created";
+    EXPECT_EQ(std::fgetc(file), EOF);
+    std::fclose(file);
+}
+
+TEST(e2e_test, history_submenu_again_for_a_choice_not_offered) {
+    TempWorkDir folder;
+    writeFile("GameHistory.txt", twoRecords());
+    runAtTerminal(folder.path(),
+                  {historyChoice, line("7\n", clear + historyMenu),
+                   line("abc\n", clear + historyMenu), line("0\n", clear + historyMenu),
+                   line("1\n", clear + twoRecords()), key("k", clear + mainMenu), exitChoice});
+}
+
+TEST(e2e_test, history_pauses_end_with_the_input_through_a_pipe) {
+    TempWorkDir folder;
+    writeFile("GameHistory.txt", twoRecords());
+    runThroughPipe(folder.path(), {historyChoice, line("1\n", clear + twoRecords())});
+    runThroughPipe(folder.path(), {historyChoice, line("2\n", clear + "Successfully deleted")});
+    EXPECT_EQ(readFile("GameHistory.txt"), "");
+    writeFile("Help.txt", "Help\n");
+    runThroughPipe(folder.path(), {line("2\n", clear + "Help\n")});
+}
+
+// Records written by games played at the terminal, then shown by the report of the same run.
+TEST(e2e_test, history_of_real_games_shown_exactly) {
+    TempWorkDir folder;
+    PtySession session(reversiBinary(), folder.path());
+    expectOutput(session, onTerminal(startScreen), "nothing");
+    std::vector<Step> games = fourByFourSetup();
+    const std::vector<Step> moves = fourByFourMoves();
+    games.insert(games.end(), moves.begin(), moves.end());
+    const Rows full = {"WB", "BW"};
+    const std::vector<Step> secondGame = {
+        newGame,
+        sizeAccepted("2"),
+        line("1\n", singleNamePrompt),
+        line("Cy\n",
+             clear + bareBoard(full) + finishedScreen(full, " DRAW !", {"Cy", 2}, {"Robat", 2})),
+        key("k", clear + mainMenu),
+    };
+    games.insert(games.end(), secondGame.begin(), secondGame.end());
+    typeSteps(session, games);
+
+    const std::string history = readFile("GameHistory.txt");
+    const std::vector<std::string> times = recordedTimes(history);
+    ASSERT_EQ(times.size(), 2u) << history;
+    const std::string records = historyRecord("Ann", "Bob", 4, "Ann win !", 9, 1, times[0]) +
+                                historyRecord("Cy", "Robat", 2, " Draw !", 2, 2, times[1]);
+    EXPECT_EQ(history, records);
+    typeSteps(session, {historyChoice, line("1\n", clear + records), key("k", clear + mainMenu),
+                        exitChoice});
+    expectGameEnds(session);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A single-player game on 8 x 8 against Robat, played to its end. Robat plays at random, so
+// the screens are read back and checked against the rules as written below.
+
+struct Square {
+    int i;
+    int j;
+};
+
+const Square directions[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+
+char opponentOf(char disc) {
+    return disc == 'B' ? 'W' : 'B';
+}
+
+bool onBoard(const Rows& board, int i, int j) {
+    const int n = static_cast<int>(board.size());
+    return i >= 0 && i < n && j >= 0 && j < n;
+}
+
+char& at(Rows& board, Square s) {
+    return board[static_cast<std::size_t>(s.i)][static_cast<std::size_t>(s.j)];
+}
+
+char at(const Rows& board, Square s) {
+    return board[static_cast<std::size_t>(s.i)][static_cast<std::size_t>(s.j)];
+}
+
+// The discs a disc of mover on s would turn over: every unbroken line of the opponent's discs
+// that runs from s and ends in one of mover's own.
+std::vector<Square> turnedOver(const Rows& board, Square s, char mover) {
+    std::vector<Square> turned;
+    if (at(board, s) != '.') {
+        return turned;
+    }
+    for (const Square& d : directions) {
+        std::vector<Square> run;
+        Square next{s.i + d.i, s.j + d.j};
+        while (onBoard(board, next.i, next.j) && at(board, next) == opponentOf(mover)) {
+            run.push_back(next);
+            next = {next.i + d.i, next.j + d.j};
+        }
+        if (!run.empty() && onBoard(board, next.i, next.j) && at(board, next) == mover) {
+            turned.insert(turned.end(), run.begin(), run.end());
+        }
+    }
+    return turned;
+}
+
+std::vector<Square> legalSquares(const Rows& board, char mover) {
+    std::vector<Square> legal;
+    for (int i = 0; i < static_cast<int>(board.size()); ++i) {
+        for (int j = 0; j < static_cast<int>(board.size()); ++j) {
+            if (!turnedOver(board, {i, j}, mover).empty()) {
+                legal.push_back({i, j});
+            }
+        }
+    }
+    return legal;
+}
+
+Rows played(Rows board, Square s, char mover) {
+    for (const Square& turned : turnedOver(board, s, mover)) {
+        at(board, turned) = mover;
+    }
+    at(board, s) = mover;
+    return board;
+}
+
+int discs(const Rows& board, char disc) {
+    int count = 0;
+    for (const std::string& row : board) {
+        for (char square : row) {
+            count += square == disc ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The board as the playing view draws it: cursor over everything, then the marks.
+Rows withMarks(Rows board, const std::vector<Square>& marks, Square cursor) {
+    for (const Square& mark : marks) {
+        at(board, mark) = '+';
+    }
+    at(board, cursor) = 'x';
+    return board;
+}
+
+// The board of a screen in the notation above; empty when the screen has none.
+Rows boardOnScreen(const std::string& screen) {
+    static const std::vector<std::pair<std::string, char>> glyphs = {
+        {"\u25a1 ", 'B'}, {"\u25a0 ", 'W'}, {". ", '.'}, {"+ ", '+'}, {"x ", 'x'}};
+    const std::string bar = "\u2502 ";
+    Rows rows;
+    std::istringstream lines(fromTerminal(screen));
+    std::string text;
+    while (std::getline(lines, text)) {
+        if (text.compare(0, bar.size(), bar) != 0) {
+            continue;
+        }
+        std::string row;
+        std::size_t pos = bar.size();
+        for (bool matched = true; matched;) {
+            matched = false;
+            for (const auto& glyph : glyphs) {
+                if (text.compare(pos, glyph.first.size(), glyph.first) == 0) {
+                    row += glyph.second;
+                    pos += glyph.first.size();
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The length of the first whole screen in pending output, or 0 while it is still arriving.
+// A screen runs from one clear to the next, or is recognised by its last line.
+std::size_t firstScreenLength(const std::string& pending) {
+    if (pending.size() < clear.size()) {
+        return clear.compare(0, pending.size(), pending) == 0 ? 0 : std::string::npos;
+    }
+    if (pending.compare(0, clear.size(), clear) != 0) {
+        return std::string::npos;  // not a screen: the caller shows what came
+    }
+    const std::size_t next = pending.find(clear, clear.size());
+    if (next != std::string::npos) {
+        return next;
+    }
+    const std::string bottomEnd = "\u2518\r\n";
+    const std::size_t finished = pending.find("Game Finished\r\n");
+    if (finished != std::string::npos) {
+        // The winner line and both score lines follow.
+        std::size_t lines = 0;
+        for (std::size_t k = finished; k + 1 < pending.size(); ++k) {
+            lines += pending.compare(k, 2, "\r\n") == 0 ? 1 : 0;
+        }
+        return lines >= 4 && pending.compare(pending.size() - 2, 2, "\r\n") == 0 ? pending.size()
+                                                                                 : 0;
+    }
+    if (pending.find(onTerminal(mainMenu)) == clear.size()) {
+        return pending.size() == clear.size() + onTerminal(mainMenu).size() ? pending.size() : 0;
+    }
+    // A playing view or a pass screen is whole at its bottom border; a bare board alone is the
+    // start of the final screen.
+    const bool bare = pending.compare(clear.size(), 3, "\u250c") == 0;
+    if (!bare && pending.size() >= bottomEnd.size() &&
+        pending.compare(pending.size() - bottomEnd.size(), bottomEnd.size(), bottomEnd) == 0) {
+        return pending.size();
+    }
+    return 0;
+}
+
+std::string nextScreen(PtySession& session) {
+    std::size_t length = 0;
+    const bool whole = session.waitUntil([&](const std::string& pending) {
+        length = firstScreenLength(pending);
+        return length != 0;
+    });
+    if (!whole || length == std::string::npos) {
+        ADD_FAILURE() << "no whole screen; got " << visible(session.takeOutput());
+        return "";
+    }
+    return session.takeOutput(length);
+}
+
+class RobatGame {
+public:
+    explicit RobatGame(PtySession& session) : session_(session) {
+        board_ = Rows(8, std::string(8, '.'));
+        board_[3][3] = board_[4][4] = 'W';
+        board_[3][4] = board_[4][3] = 'B';
+    }
+
+    const Rows& board() const { return board_; }
+    int robatMoves() const { return robatMoves_; }
+    int annMoves() const { return annMoves_; }
+    int passes() const { return passes_; }
+
+    void start() {
+        typeSteps(session_, {newGame, sizeAccepted("8"), line("1\n", singleNamePrompt),
+                             line("Ann\n", clear + bareBoard(board_))});
+    }
+
+    // Plays Ann's moves, and checks every screen, until the game is over; false when a screen
+    // was not the one the rules allow.
+    bool playToTheEnd() {
+        bool annToMove = true;  // the game waits in Ann's move with the board known
+        for (int guard = 0; guard < 400; ++guard) {
+            if (annToMove) {
+                if (!playAnnsMove()) {
+                    return false;
+                }
+                annToMove = false;
+                continue;
+            }
+            // What comes next depends on Robat's move, which is unknown: a key shows it. It is
+            // taken by Ann's move, which redraws, or by a pause whose screen comes first.
+            if (!press("z")) {
+                return false;
+            }
+            const std::string screen = nextScreen(session_);
+            const std::string body = fromTerminal(screen).substr(clear.size());
+            if (body.rfind("Ann turn :\n", 0) == 0) {
+                if (!followRobat(screen) || toMove_ != 'B') {
+                    ADD_FAILURE() << "Ann asked to move out of turn";
+                    return false;
+                }
+                EXPECT_EQ(screen, onTerminal(clear + view("Ann", legalSquares(board_, 'B'))));
+                annToMove = true;
+            } else if (body.rfind("PASS!\n", 0) == 0) {
+                if (!followRobat(screen)) {
+                    return false;
+                }
+                EXPECT_TRUE(legalSquares(board_, toMove_).empty()) << toMove_ << " passed";
+                EXPECT_LT(discs(board_, 'B') + discs(board_, 'W'), 64) << "pass on a full board";
+                EXPECT_EQ(screen, onTerminal(clear + "PASS!\n" + view("", {})));
+                ++passes_;
+                toMove_ = opponentOf(toMove_);
+            } else if (body.find("Game Finished\n") != std::string::npos) {
+                if (!followRobat(screen)) {
+                    return false;
+                }
+                EXPECT_TRUE(legalSquares(board_, 'B').empty());
+                EXPECT_TRUE(legalSquares(board_, 'W').empty());
+                const int ann = discs(board_, 'B');
+                const int robat = discs(board_, 'W');
+                const std::string winner = ann > robat   ? "Ann win !"
+                                           : ann < robat ? "Robat win !"
+                                                         : " DRAW !";
+                EXPECT_EQ(screen, onTerminal(finishedScreen(board_, winner, {"Ann", ann},
+                                                            {"Robat", robat})));
+                // The key already sent ends the last pause.
+                EXPECT_EQ(nextScreen(session_), onTerminal(clear + mainMenu));
+                return true;
+            } else {
+                ADD_FAILURE() << "unexpected screen " << visible(screen);
+                return false;
+            }
+        }
+        ADD_FAILURE() << "the game did not end";
+        return false;
+    }
+
+private:
+    bool press(const std::string& keys) {
+        if (!session_.waitForKeyRead()) {
+            ADD_FAILURE() << "the game does not wait for a key";
+            return false;
+        }
+        session_.send(keys);
+        return true;
+    }
+
+    std::string view(const std::string& toMove, const std::vector<Square>& marks) const {
+        return playingView(toMove, {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')},
+                           withMarks(board_, marks, cursor_));
+    }
+
+    // Ann plays one of her legal squares, steering the cursor there by the shortest way round.
+    bool playAnnsMove() {
+        const std::vector<Square> legal = legalSquares(board_, 'B');
+        if (legal.empty()) {
+            ADD_FAILURE() << "Ann has no square, yet the game asks her to move";
+            return false;
+        }
+        const Square target = legal[choose_() % legal.size()];
+        const bool upper = annMoves_ % 2 == 1;  // either case steers
+        std::string keys;
+        const int down = (target.i - cursor_.i + 8) % 8;
+        const int right = (target.j - cursor_.j + 8) % 8;
+        keys += down <= 4 ? std::string(static_cast<std::size_t>(down), upper ? 'S' : 's')
+                          : std::string(static_cast<std::size_t>(8 - down), upper ? 'W' : 'w');
+        keys += right <= 4 ? std::string(static_cast<std::size_t>(right), upper ? 'D' : 'd')
+                           : std::string(static_cast<std::size_t>(8 - right), upper ? 'A' : 'a');
+        for (char k : keys) {
+            if (!press(std::string(1, k))) {
+                return false;
+            }
+            const int lower = std::tolower(static_cast<unsigned char>(k));
+            cursor_.i = (cursor_.i + (lower == 's' ? 1 : lower == 'w' ? 7 : 0)) % 8;
+            cursor_.j = (cursor_.j + (lower == 'd' ? 1 : lower == 'a' ? 7 : 0)) % 8;
+            EXPECT_EQ(nextScreen(session_), onTerminal(clear + view("Ann", legal)))
+                << "after key " << k;
+        }
+        if (!press("\r")) {
+            return false;
+        }
+        board_ = played(board_, target, 'B');
+        toMove_ = 'W';
+        ++annMoves_;
+        // Drawn before the marks are renewed: Ann's other squares are still marked.
+        EXPECT_EQ(nextScreen(session_), onTerminal(clear + view("Robat", legal)));
+        return !::testing::Test::HasFailure();
+    }
+
+    // When Robat was to move and could, the screen shows its move: exactly one new disc, a 'W'
+    // on a square legal for it. Then the board follows the move.
+    bool followRobat(const std::string& screen) {
+        if (toMove_ != 'W' || legalSquares(board_, 'W').empty()) {
+            return true;
+        }
+        const Rows shown = boardOnScreen(screen);
+        if (shown.size() != board_.size()) {
+            ADD_FAILURE() << "no board on " << visible(screen);
+            return false;
+        }
+        std::vector<Square> placed;
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 8; ++j) {
+                const char now = at(shown, {i, j});
+                if (at(board_, {i, j}) == '.' && (now == 'B' || now == 'W')) {
+                    placed.push_back({i, j});
+                }
+            }
+        }
+        if (placed.size() != 1 || at(shown, placed[0]) != 'W' ||
+            turnedOver(board_, placed[0], 'W').empty()) {
+            ADD_FAILURE() << "Robat's move is not one legal 'W' disc: " << visible(screen);
+            return false;
+        }
+        board_ = played(board_, placed[0], 'W');
+        toMove_ = 'B';
+        ++robatMoves_;
+        return true;
+    }
+
+    PtySession& session_;
+    Rows board_;
+    Square cursor_{0, 0};
+    char toMove_ = 'B';
+    std::mt19937 choose_{20240607u};
+    int robatMoves_ = 0;
+    int annMoves_ = 0;
+    int passes_ = 0;
+};
+
+TEST(e2e_test, single_player_game_on_8x8_with_only_legal_computer_moves) {
+    TempWorkDir folder;
+    PtySession session(reversiBinary(), folder.path());
+    expectOutput(session, onTerminal(startScreen), "nothing");
+    RobatGame game(session);
+    const std::string earliest = localTimeNow();
+    game.start();
+    ASSERT_TRUE(game.playToTheEnd());
+    typeSteps(session, {exitChoice});
+    expectGameEnds(session);
+    EXPECT_GT(game.annMoves(), 0);
+    EXPECT_GT(game.robatMoves(), 0);
+    RecordProperty("ann_moves", game.annMoves());
+    RecordProperty("robat_moves", game.robatMoves());
+    RecordProperty("passes", game.passes());
+    const int ann = discs(game.board(), 'B');
+    const int robat = discs(game.board(), 'W');
+    expectOneRecord(readFile("GameHistory.txt"), "Ann", "Robat", 8,
+                    ann > robat   ? "Ann win !"
+                    : ann < robat ? "Robat win !"
+                                  : " Draw !",
+                    ann, robat, earliest, localTimeNow());
+}
+
+}  // namespace
