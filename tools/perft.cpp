@@ -81,13 +81,17 @@ std::uint64_t walk(int depth, int ply, plyBoards& boards) {
 
 }  // namespace
 
+std::uint64_t countLeaves(int depth) {
+    plyBoards boards;
+    return walk(depth, 0, boards);
+}
+
 std::uint64_t perft(int size, int depth) {
     gamesize = size;
     make(gamesize);
     map(gamesize);
     turn = true;
-    plyBoards boards;
-    const std::uint64_t leaves = walk(depth, 0, boards);
+    const std::uint64_t leaves = countLeaves(depth);
     cleanIt();
     turn = true;
     return leaves;
