@@ -1,0 +1,257 @@
+#!/usr/bin/env bash
+# Cross-builds the game, its tests and the perft tool for Windows with mingw-w64, warnings as
+# errors, and runs them under wine: the tests that need no POSIX facility, perft, the game
+# through a pipe (the same screens and history bytes as the native game), and the game in a
+# console on a pseudo-terminal (keys, arrows, Enter, Ctrl-C, the code page given back).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+
+packages=(g++-mingw-w64-x86-64 wine64 wine tmux cmake ninja-build libgtest-dev)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$package")
+done
+if ((${#missing[@]})); then
+    started=$SECONDS
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    echo "windows: installed ${missing[*]} in $((SECONDS - started)) s"
+fi
+
+build=build-windows
+scratch=$(mktemp -d)
+tmux_socket="reversi-windows-$$"
+# A prefix of its own, so nothing of a user's wine is touched; no Mono or Gecko installer
+# asks for a window on the first start.
+export WINEPREFIX="$scratch/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+    tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "windows: $*" >&2
+    exit 1
+}
+
+expect_same() {
+    local expected=$1 actual=$2 what=$3
+    if ! cmp -s "$expected" "$actual"; then
+        cmp "$expected" "$actual" >&2 || true
+        fail "$what differs"
+    fi
+}
+
+# The first start creates the prefix; later starts take a fraction of a second.
+started=$SECONDS
+wine cmd /c exit </dev/null >/dev/null 2>&1 || fail "wine does not start"
+echo "windows: wine prefix created in $((SECONDS - started)) s"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DREVERSI_WERROR=ON
+cmake --build "$build"
+game="$build/reversi.exe"
+perft="$build/tools/perft.exe"
+
+# Linked statically: nothing but DLLs that every Windows has.
+for program in "$game" "$perft"; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ { print $3 }')
+    for dll in $imports; do
+        case "${dll,,}" in
+        kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ws2_32.dll) ;;
+        *) fail "$program needs $dll beside it" ;;
+        esac
+    done
+done
+
+# perft_refuses_bad_arguments starts perft.exe from a CMake script without wine, and the
+# slow perft counts take minutes under wine; `perft 8 6` below stands for them.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE slow \
+    -E '^perft_refuses_bad_arguments$'
+
+count=$(wine "$perft" 8 6 | tr -d '\r')
+[ "$count" = 8200 ] || fail "perft 8 6 printed '$count', not 8200"
+echo "windows: perft 8 6 = $count"
+
+# The native game, to hold the Windows one against.
+native=build/reversi
+if [ ! -x "$native" ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build build --target reversi
+fi
+
+# A fixed stream of keys, the same on every run: letters of either case, arrows, Enter, a
+# lone Escape and keys that mean nothing, enough to finish any game of the sizes below.
+keys() {
+    local seed=$1 count=$2 i
+    local choices=(w a s d W A S D $'\r' $'\r' $'\r' $'\e[A' $'\e[B' $'\e[C' $'\e[D' x $'\e' 7)
+    for ((i = 0; i < count; i++)); do
+        seed=$(((seed * 1103515245 + 12345) & 0x7fffffff))
+        printf '%s' "${choices[(seed >> 16) % ${#choices[@]}]}"
+    done
+}
+
+# Runs both games on the same input in fresh folders; the screens must be the same bytes,
+# both must end with status 0, and the history files must agree but for the time.
+compare() {
+    local name=$1 input_file=$2 with_help=$3
+    local side status
+    for side in native windows; do
+        local dir="$scratch/$name-$side"
+        mkdir -p "$dir"
+        [ "$with_help" = no ] || cp Help.txt "$dir/"
+        status=0
+        if [ "$side" = native ]; then
+            (cd "$dir" && "$root/$native" <"$input_file" >"$dir.out") || status=$?
+        else
+            (cd "$dir" && wine "$root/$game" <"$input_file" >"$dir.out") || status=$?
+        fi
+        [ "$status" -eq 0 ] || fail "$name: the $side game ended with status $status"
+        if [ -e "$dir/GameHistory.txt" ]; then
+            grep -v '^Time of game : ' "$dir/GameHistory.txt" >"$dir.history" || true
+        fi
+    done
+    expect_same "$scratch/$name-native.out" "$scratch/$name-windows.out" "$name: the screens"
+    if [ -e "$scratch/$name-native/GameHistory.txt" ]; then
+        [ -e "$scratch/$name-windows/GameHistory.txt" ] || fail "$name: no history on Windows"
+        expect_same "$scratch/$name-native.history" "$scratch/$name-windows.history" \
+            "$name: the history"
+        if grep -q $'\r' "$scratch/$name-windows/GameHistory.txt"; then
+            fail "$name: the Windows history has carriage returns"
+        fi
+        if [ -s "$scratch/$name-windows/GameHistory.txt" ]; then
+            grep -Eq '^Time of game : [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$' \
+                "$scratch/$name-windows/GameHistory.txt" || fail "$name: no time line on Windows"
+        fi
+    elif [ -e "$scratch/$name-windows/GameHistory.txt" ]; then
+        fail "$name: only the Windows game wrote a history"
+    fi
+    echo "windows: $name: the same as the native game"
+}
+
+printf '4\n' >"$scratch/exit.in"
+compare exit "$scratch/exit.in" no
+printf '2\nq\n3\n1\nq\n3\n2\nq\n3\n1\nq\n4\n' >"$scratch/screens.in"
+compare help-and-history "$scratch/screens.in" yes
+compare help-missing "$scratch/screens.in" no
+for size in 4 8; do
+    { printf '1\n%s\n2\nAnn\nBob\n' "$size"; keys "$size" 20000; } >"$scratch/game$size.in"
+    compare "two-players-$size" "$scratch/game$size.in" no
+    grep -q 'Game Finished' "$scratch/two-players-$size-windows.out" ||
+        fail "two-players-$size: the keys did not finish the game"
+done
+
+# The console on a pseudo-terminal: wine gives the program a Windows console there, so the
+# keys come through _getch and the lines through the console's own line editing.
+t() {
+    tmux -L "$tmux_socket" "$@"
+}
+screen() {
+    t capture-pane -p -t "$1"
+}
+wait_screen() {
+    local session=$1 text=$2 i
+    for ((i = 0; i < 150; i++)); do
+        screen "$session" | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    screen "$session" >&2 || true
+    fail "console: '$text' never appeared"
+}
+wait_gone() {
+    local session=$1 text=$2 i
+    for ((i = 0; i < 150; i++)); do
+        screen "$session" | grep -qF -- "$text" || return 0
+        sleep 0.1
+    done
+    screen "$session" >&2 || true
+    fail "console: '$text' never went away"
+}
+play_dir="$scratch/console"
+mkdir -p "$play_dir"
+cp "$game" "$play_dir/reversi.exe"
+
+# A program that reports the console's output code page, to see that the game gives it back.
+cat >"$scratch/codepage.cpp" <<'EOF'
+#include <windows.h>
+#include <cstdio>
+int main() {
+    std::printf("output code page %u\n", GetConsoleOutputCP());
+    return 0;
+}
+EOF
+x86_64-w64-mingw32-g++ -static -o "$play_dir/codepage.exe" "$scratch/codepage.cpp"
+
+t new-session -d -s shell -x 100 -y 40 -c "$play_dir" \
+    "WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all wine cmd"
+wait_screen shell '>'
+t send-keys -t shell 'chcp 850' Enter
+wait_screen shell 'Active code page: 850'
+t send-keys -t shell 'codepage.exe' Enter
+wait_screen shell 'output code page 850'
+t send-keys -t shell 'reversi.exe' Enter
+wait_screen shell '4.Exit'
+t send-keys -t shell '4' Enter
+wait_gone shell '4.Exit'
+wait_screen shell '>'
+t send-keys -t shell 'codepage.exe' Enter
+# The game clears the screen as it leaves, so only this report is left on it.
+wait_screen shell 'output code page'
+screen shell | grep -qF 'output code page 850' ||
+    fail "console: the game left the code page changed: $(screen shell | grep 'code page')"
+t kill-session -t shell
+echo "windows: console: the code page is given back at exit"
+
+# A game at the console; the shell around it outlives Ctrl-C to report the game's status.
+t new-session -d -s game -x 100 -y 40 -c "$play_dir" \
+    "trap : INT; WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all wine reversi.exe; \
+     echo \"status \$?\" >'$scratch/console-status'; sleep 60"
+wait_screen game '4.Exit'
+t send-keys -t game '1' Enter
+wait_screen game 'Pleas Enter Size Of Game'
+t send-keys -t game '4' Enter
+wait_screen game '2.Two players'
+t send-keys -t game '2' Enter
+wait_screen game 'Please enter name of player1'
+t send-keys -t game 'Ann' Enter
+wait_screen game 'Please enter name of player2'
+t send-keys -t game 'Bob' Enter
+# The bare board, drawn with box-drawing characters.
+wait_screen game '│ . ■ □ . │'
+t send-keys -t game Right
+wait_screen game 'Ann turn :'
+wait_screen game '│ . x . . │'
+t send-keys -t game Down
+wait_screen game '│ + x □ . │'
+t send-keys -t game Left
+wait_screen game '│ x ■ □ . │'
+t send-keys -t game Right
+wait_screen game '│ + x □ . │'
+t send-keys -t game Enter
+wait_screen game 'Invalid Move'
+# The key that ends the pause moves nothing.
+t send-keys -t game w
+wait_gone game 'Invalid Move'
+screen game | grep -qF '│ + x □ . │' || fail "console: the key of the pause moved the cursor"
+t send-keys -t game Up
+wait_screen game '│ . x . . │'
+t send-keys -t game Enter
+wait_screen game 'Bob turn :'
+wait_screen game 'Ann Score:4'
+wait_screen game 'Bob Score:1'
+t send-keys -t game C-c
+for ((i = 0; i < 100; i++)); do
+    [ -s "$scratch/console-status" ] && break
+    sleep 0.1
+done
+[ "$(cat "$scratch/console-status" 2>/dev/null)" = "status 130" ] ||
+    fail "console: Ctrl-C ended the game with '$(cat "$scratch/console-status" 2>/dev/null)'"
+t kill-session -t game
+echo "windows: console: keys, arrows, Enter and Ctrl-C (status 130)"
+echo "windows: checked"
