@@ -10,9 +10,15 @@
 #endif
 #include <atomic>
 #include <conio.h>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <windows.h>
+
+// Older SDKs do not name it; consoles that do not know it refuse it, which is checked.
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
 
 namespace {
 
