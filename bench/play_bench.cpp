@@ -1,0 +1,129 @@
+// Benchmarks of play: the playing view after a key, a key press as the human's move reads
+// it, and a whole random game.
+#include "board/game_state.h"
+#include "board/marking.h"
+#include "console/console.h"
+#include "display/board_view.h"
+#include "positions.h"
+#include "test_support.h"
+#include "turns/human_move.h"
+
+#include <benchmark/benchmark.h>
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Output goes into a string instead of the terminal, so the figures are the program's own
+// work, not the terminal's.
+class capturedConsole {
+public:
+    capturedConsole() { useStreams(input, output); }
+    ~capturedConsole() { useTerminal(); }
+    capturedConsole(const capturedConsole&) = delete;
+    capturedConsole& operator=(const capturedConsole&) = delete;
+
+    std::istringstream input;
+    std::string output;
+};
+
+// A game in progress: names, the side to move's marks and its count.
+void setUpPlayingView() {
+    Player1.name = "Ann";
+    Player2.name = "Robat";
+    clearPossible();
+    markLegalSquares();
+    cursor_i = gamesize / 2;
+    cursor_j = gamesize / 2;
+}
+
+void runPrintMap(benchmark::State& state) {
+    setUpPlayingView();
+    capturedConsole console;
+    std::size_t viewBytes = 0;
+    for (auto _ : state) {
+        printMap();
+        flushOutput();
+        viewBytes = console.output.size();
+        benchmark::DoNotOptimize(console.output.data());
+        console.output.clear();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(viewBytes));
+    resetProgramState();
+}
+
+void BM_printMap_8x8(benchmark::State& state) {
+    setBoard(crowded8);
+    runPrintMap(state);
+}
+BENCHMARK(BM_printMap_8x8);
+
+void BM_printMap_100x100(benchmark::State& state) {
+    resetProgramState();
+    playRandomPlies(100, 4000, 1);
+    runPrintMap(state);
+}
+BENCHMARK(BM_printMap_100x100);
+
+// What a key costs a player: move() reads the key, steers the cursor, clears the screen and
+// draws the playing view. Each iteration presses 'd' keysPerMove times, then Enter on an
+// occupied square, whose "Invalid Move" pause takes one more key; the board is unchanged.
+void runKeyPresses(benchmark::State& state) {
+    constexpr int keysPerMove = 99;
+    setUpPlayingView();
+    const std::string keys = std::string(keysPerMove, 'd') + "\r" + "x";
+    // After keysPerMove steps right from column 0 the cursor rests in this column; Enter there
+    // must be refused, so find a row where the square is not a legal one.
+    const int restColumn = keysPerMove % gamesize;
+    int row = 0;
+    while (row + 1 < gamesize && gameboard[row][restColumn].possible) {
+        ++row;
+    }
+    capturedConsole console;
+    for (auto _ : state) {
+        console.input.clear();
+        console.input.str(keys);
+        console.output.clear();
+        cursor_i = row;
+        cursor_j = 0;
+        move();
+    }
+    state.counters["keys/s"] =
+        benchmark::Counter(keysPerMove + 2.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["per key"] =
+        benchmark::Counter(keysPerMove + 2.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
+    resetProgramState();
+}
+
+void BM_keyPress_8x8(benchmark::State& state) {
+    setBoard(crowded8);
+    runKeyPresses(state);
+}
+BENCHMARK(BM_keyPress_8x8);
+
+void BM_keyPress_100x100(benchmark::State& state) {
+    resetProgramState();
+    playRandomPlies(100, 4000, 1);
+    runKeyPresses(state);
+}
+BENCHMARK(BM_keyPress_100x100);
+
+// A whole 8 x 8 game, both sides choosing as the computer does, seeded anew each game so the
+// figure is an average over many games.
+void BM_randomGame_8x8(benchmark::State& state) {
+    unsigned seed = 0;
+    int moves = 0;
+    for (auto _ : state) {
+        resetProgramState();
+        moves += playRandomGame(8, ++seed % 1000);
+    }
+    state.counters["moves/s"] = benchmark::Counter(moves, benchmark::Counter::kIsRate);
+    resetProgramState();
+}
+BENCHMARK(BM_randomGame_8x8);
+
+}  // namespace
