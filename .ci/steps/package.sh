@@ -61,13 +61,15 @@ field() {
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
 grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)" ||
     fail "maintainer '$(field Maintainer)' is not 'Name <address>'"
+depends=$(tr ',' '\n' <<<"$(field Depends)" | sed 's/^ *//; s/[ (].*//')
 for library in libc6 libstdc++6; do
-    tr ',' '\n' <<<"$(field Depends)" | sed 's/^ *//; s/[ (].*//' | grep -qxF "$library" ||
+    grep -qxF "$library" <<<"$depends" ||
         fail "Depends '$(field Depends)' lacks $library"
 done
 
 # The file list, exactly: Debian's places for a game, its documents and its man page.
-dpkg-deb --contents "$deb" | awk '{ print $NF }' | sort >"$scratch/contents"
+dpkg-deb --contents "$deb" >"$scratch/listing"
+awk '{ print $NF }' "$scratch/listing" | sort >"$scratch/contents"
 sort >"$scratch/expected-contents" <<'EOF'
 ./usr/
 ./usr/games/
@@ -82,7 +84,7 @@ sort >"$scratch/expected-contents" <<'EOF'
 ./usr/share/man/man6/reversi.6.gz
 EOF
 expect_same "$scratch/expected-contents" "$scratch/contents" "package file list"
-dpkg-deb --contents "$deb" | grep -q '^-rwxr-xr-x root/root .* \./usr/games/reversi$' ||
+grep -q '^-rwxr-xr-x root/root .* \./usr/games/reversi$' "$scratch/listing" ||
     fail "the game is not an executable owned by root"
 
 root="$scratch/root"

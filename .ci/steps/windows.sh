@@ -155,19 +155,28 @@ t() {
 screen() {
     t capture-pane -p -t "$1"
 }
+# Captured whole before it is searched: grep -q would stop reading early, and under
+# pipefail the capture's broken pipe would count as a failure.
+screen_has() {
+    local now
+    now=$(screen "$1") || return 1
+    grep -qF -- "$2" <<<"$now"
+}
 wait_screen() {
     local session=$1 text=$2 i
     for ((i = 0; i < 150; i++)); do
-        screen "$session" | grep -qF -- "$text" && return 0
+        screen_has "$session" "$text" && return 0
         sleep 0.1
     done
     screen "$session" >&2 || true
     fail "console: '$text' never appeared"
 }
 wait_gone() {
-    local session=$1 text=$2 i
+    local session=$1 text=$2 i now
     for ((i = 0; i < 150; i++)); do
-        screen "$session" | grep -qF -- "$text" || return 0
+        if now=$(screen "$session") && ! grep -qF -- "$text" <<<"$now"; then
+            return 0
+        fi
         sleep 0.1
     done
     screen "$session" >&2 || true
@@ -203,7 +212,7 @@ wait_screen shell '>'
 t send-keys -t shell 'codepage.exe' Enter
 # The game clears the screen as it leaves, so only this report is left on it.
 wait_screen shell 'output code page'
-screen shell | grep -qF 'output code page 850' ||
+screen_has shell 'output code page 850' ||
     fail "console: the game left the code page changed: $(screen shell | grep 'code page')"
 t kill-session -t shell
 echo "windows: console: the code page is given back at exit"
@@ -238,7 +247,7 @@ wait_screen game 'Invalid Move'
 # The key that ends the pause moves nothing.
 t send-keys -t game w
 wait_gone game 'Invalid Move'
-screen game | grep -qF '│ + x □ . │' || fail "console: the key of the pause moved the cursor"
+screen_has game '│ + x □ . │' || fail "console: the key of the pause moved the cursor"
 t send-keys -t game Up
 wait_screen game '│ . x . . │'
 t send-keys -t game Enter
