@@ -31,7 +31,7 @@ public:
 
     private:
         cell* first_;
-        int size_;
+        [[maybe_unused]] int size_;  // read by the bounds assertion only
     };
 
     row operator[](int i) {
