@@ -9,6 +9,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,10 +23,63 @@ int millisecondsLeft(Clock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// Leaves a process with no terminal, no files and nothing to do until the session's hang-up.
+[[noreturn]] void idleUntilHangUp() {
+    const int nothing = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) {
+        dup2(nothing, fd);
+    }
+    for (;;) {
+        pause();
+    }
+}
+
+// Stands in for a job-control shell: a process in a group of its own whose child joins the
+// program's group. That group then has a member with a parent in another group of the same
+// session, so it is not orphaned and a stop signal stops the program. Both go when the
+// program's session ends, by the hang-up its end sends, or by the end of that child.
+void addShellStandIn(int slave) {
+    int joined[2];
+    if (pipe2(joined, O_CLOEXEC) != 0) {
+        _exit(125);
+    }
+    const pid_t programGroup = getpid();
+    if (fork() == 0) {
+        close(slave);
+        close(joined[0]);
+        setpgid(0, 0);
+        if (fork() == 0) {
+            setpgid(0, programGroup);
+            if (write(joined[1], "j", 1) != 1) {
+                _exit(125);
+            }
+            idleUntilHangUp();
+        }
+        close(joined[1]);
+        const int nothing = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) {
+            dup2(nothing, fd);
+        }
+        while (wait(nullptr) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }
+    close(joined[1]);
+    char byte = 0;
+    while (read(joined[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(joined[0]);
+}
+
 [[noreturn]] void startChild(int slave, const std::string& program, const std::string& workDir,
-                             const std::vector<std::string>& args) {
+                             const std::vector<std::string>& args, bool asShellJob) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
+    if (asShellJob) {
+        addShellStandIn(slave);
+    }
+    // As a shell starts a program: a test may ignore SIGPIPE for itself.
+    signal(SIGPIPE, SIG_DFL);
     dup2(slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
@@ -48,7 +102,7 @@ int millisecondsLeft(Clock::time_point deadline) {
 }  // namespace
 
 PtySession::PtySession(const std::string& program, const std::string& workDir,
-                       const std::vector<std::string>& args) {
+                       const std::vector<std::string>& args, bool asShellJob) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
         std::abort();
@@ -58,10 +112,11 @@ PtySession::PtySession(const std::string& program, const std::string& workDir,
     size.ws_row = 50;
     size.ws_col = 160;
     ioctl(slave_, TIOCSWINSZ, &size);
+    tcgetattr(slave_, &startModes_);
     pid_ = fork();
     if (pid_ == 0) {
         close(master_);
-        startChild(slave_, program, workDir, args);
+        startChild(slave_, program, workDir, args, asShellJob);
     }
     // The slave stays open here too, so the terminal's modes can be read after the program
     // has ended and its last output is never lost to a hang-up.
@@ -271,6 +326,24 @@ ExitStatus PtySession::wait(int timeoutMs) {
     return status_;
 }
 
+bool PtySession::waitStopped(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        siginfo_t info{};
+        // WNOWAIT: an end seen here is still there for wait to collect.
+        if (!reaped_ &&
+            waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT) ==
+                0 &&
+            info.si_pid == pid_) {
+            return info.si_code == CLD_STOPPED;
+        }
+        if (reaped_ || millisecondsLeft(deadline) == 0) {
+            return false;
+        }
+        readAvailable(20);
+    }
+}
+
 namespace {
 
 // Everything the program writes is collected; past this much it is writing without end.
@@ -374,8 +447,10 @@ PipedRun runPiped(const std::string& program, const std::string& workDir, const 
     close(fromProgram[0]);
     close(errorsFromProgram[0]);
     int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
     }
+    run.peakMemoryKb = usage.ru_maxrss;
     run.status.exited = !killed && WIFEXITED(raw);
     run.status.code = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;

@@ -18,9 +18,12 @@ struct ExitStatus {
 
 class PtySession {
 public:
-    // Starts program (with args) on a new pseudo-terminal, in folder workDir.
+    // Starts program (with args) on a new pseudo-terminal, in folder workDir. As a shell's job
+    // (asShellJob), the program's process group has a member whose parent is in another group
+    // of the same session, as under a shell with job control; only then does a stop signal
+    // (Ctrl-Z) stop it: the system ignores one sent to a group that no shell looks after.
     PtySession(const std::string& program, const std::string& workDir,
-               const std::vector<std::string>& args = {});
+               const std::vector<std::string>& args = {}, bool asShellJob = false);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -48,9 +51,16 @@ public:
     std::string takeOutput(std::size_t length);
     // The terminal's modes as the program leaves them.
     struct termios modes() const;
+    // The terminal's modes before the program started.
+    struct termios startModes() const {
+        return startModes_;
+    }
     void sendSignal(int signal) const;
     // Waits for the program to end, reading its output meanwhile, to its very last byte.
     ExitStatus wait(int timeoutMs = 5000);
+    // Waits until the program has stopped (Ctrl-Z), reading its output meanwhile; true when it
+    // has. It stays stopped until it gets SIGCONT.
+    bool waitStopped(int timeoutMs = 5000);
     pid_t pid() const { return pid_; }
 
 private:
@@ -63,6 +73,7 @@ private:
 
     int master_ = -1;
     int slave_ = -1;
+    struct termios startModes_ {};
     pid_t pid_ = -1;
     bool reaped_ = false;
     ExitStatus status_;
@@ -73,9 +84,10 @@ private:
 
 // A program run to its end with its standard input read from a pipe.
 struct PipedRun {
-    std::string output;  // standard output, byte for byte
-    std::string errors;  // standard error
-    ExitStatus status;   // not exited when it had to be killed after the time was up
+    std::string output;     // standard output, byte for byte
+    std::string errors;     // standard error
+    ExitStatus status;      // not exited when it had to be killed after the time was up
+    long peakMemoryKb = 0;  // the program's peak resident memory
 };
 // Runs program in folder workDir, feeds it input and then the end of input, and collects its
 // output until it ends. A program still running after timeoutMs, or writing without end, is
