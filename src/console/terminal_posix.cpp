@@ -84,6 +84,9 @@ void terminalOpen() {
     installHandler(SIGINT, leaveOnSignal);
     installHandler(SIGTERM, leaveOnSignal);
     installHandler(SIGHUP, leaveOnSignal);
+    // Output piped to a program that has ended ("reversi | head"): the next screen, written
+    // during a key read, would otherwise end the game with the terminal still in key mode.
+    installHandler(SIGPIPE, leaveOnSignal);
     if (haveSavedModes) {
         installHandler(SIGTSTP, suspendOnSignal);
     }

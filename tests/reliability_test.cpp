@@ -1,0 +1,585 @@
+// Reliability: the built game under signals, an unwritable history file, many games ending at
+// once, and whatever a user can type or leave in its files by accident.
+#include "pty_session.h"
+#include "test_support.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <regex>
+#include <set>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string clearSequence = "\x1b[H\x1b[2J";
+// Main menu, a 4 x 4 board, two players: the game then waits for the first key.
+const std::string fourByFourGame = "1\n4\n2\nAnn\nBob\n";
+// Main menu, a 2 x 2 board, two players: full from the start, so the game ends at once.
+const std::string twoByTwoGame = "1\n2\n2\nAnn\nBob\n";
+// Keys that play a whole 4 x 4 two-player game from the cursor at the top-left corner, twelve
+// moves without a pass, ending 6 to 10 for the second player.
+const std::string wholeFourByFourKeys = "d\ra\rs\rwdd\rd\rssaaa\rs\rwwddd\rs\rsaa\rd\rd\r";
+
+std::string allByteValues() {
+    std::string bytes;
+    for (int value = 0; value < 256; ++value) {
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// What a terminal shows: the output after the last clear, with the terminal's CR LF as LF.
+std::string lastScreen(const std::string& output) {
+    const std::size_t clear = output.rfind(clearSequence);
+    std::string screen =
+        clear == std::string::npos ? output : output.substr(clear + clearSequence.size());
+    std::string lines;
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        if (!(screen[i] == '\r' && i + 1 < screen.size() && screen[i + 1] == '\n')) {
+            lines.push_back(screen[i]);
+        }
+    }
+    return lines;
+}
+
+void expectSameModes(const termios& before, const termios& after) {
+    EXPECT_EQ(before.c_iflag, after.c_iflag);
+    EXPECT_EQ(before.c_oflag, after.c_oflag);
+    EXPECT_EQ(before.c_lflag, after.c_lflag);
+    EXPECT_EQ(before.c_cflag, after.c_cflag);
+    for (std::size_t i = 0; i < NCCS; ++i) {
+        EXPECT_EQ(before.c_cc[i], after.c_cc[i]) << "c_cc[" << i << "]";
+    }
+}
+
+void expectKeyMode(const termios& modes) {
+    EXPECT_EQ(modes.c_lflag & static_cast<tcflag_t>(ECHO), 0u) << "keys would be echoed";
+    EXPECT_EQ(modes.c_lflag & static_cast<tcflag_t>(ICANON), 0u) << "keys would wait for Enter";
+}
+
+void expectEndedNormally(const ExitStatus& status) {
+    EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+    EXPECT_EQ(status.code, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Signals
+
+struct SignalCase {
+    int signal;
+    bool duringKeyRead;  // in a game waiting for a key; otherwise at the menu reading a line
+};
+
+TEST(reliability_test, a_signal_during_a_read_restores_the_terminal_and_ends_with_its_status) {
+    const SignalCase cases[] = {
+        {SIGINT, true},  {SIGTERM, true},  {SIGHUP, true},
+        {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) +
+                     (c.duringKeyRead ? " during a key read" : " during a line read"));
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        const termios before = game.startModes();
+        ASSERT_TRUE(game.waitFor("4.Exit"));
+        if (c.duringKeyRead) {
+            game.send(fourByFourGame);
+            ASSERT_TRUE(game.waitForKeyRead());
+            expectKeyMode(game.modes());
+        } else {
+            // Half a line typed: the read is under way when the signal comes.
+            game.send("1");
+            ASSERT_TRUE(game.waitFor("1"));
+        }
+        game.sendSignal(c.signal);
+        const ExitStatus status = game.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 128 + c.signal);
+        expectSameModes(before, game.modes());
+    }
+}
+
+TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_goes_on) {
+    TempWorkDir dir;
+    // Stopped only as a shell's job: a stop signal is ignored in a group no shell looks after.
+    PtySession game(reversiBinary(), dir.path(), {}, true);
+    const termios before = game.startModes();
+    ASSERT_TRUE(game.waitFor("4.Exit"));
+    game.send(fourByFourGame);
+    ASSERT_TRUE(game.waitForKeyRead());
+
+    game.sendSignal(SIGTSTP);
+    ASSERT_TRUE(game.waitStopped());
+    expectSameModes(before, game.modes());
+
+    game.sendSignal(SIGCONT);
+    ASSERT_TRUE(game.waitForKeyRead());
+    expectKeyMode(game.modes());
+    game.takeOutput();
+    game.send("d");
+    ASSERT_TRUE(game.waitFor("│ . x . . │ "));
+    ASSERT_TRUE(game.waitForKeyRead());
+    const std::string screen = game.takeOutput();
+    EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
+    EXPECT_EQ(lastScreen(game.output()), "Ann turn :\n"
+                                         "\n"
+                                         "Ann Score:2\n"
+                                         "Bob Score:2\n"
+                                         "\n"
+                                         "┌─────────┐\n"
+                                         "│ . x . . │ \n"
+                                         "│ + ■ □ . │ \n"
+                                         "│ . □ ■ + │ \n"
+                                         "│ . . + . │ \n"
+                                         "└─────────┘\n");
+
+    game.sendSignal(SIGTERM);
+    const ExitStatus status = game.wait();
+    EXPECT_EQ(status.code, 128 + SIGTERM);
+    expectSameModes(before, game.modes());
+}
+
+TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_restored) {
+    // As in "reversi | head -c 300": head ends after the first screens, and the game's next
+    // screen, written in a key read, finds no reader. The game's status comes on the terminal.
+    TempWorkDir dir;
+    PtySession shell(
+        "/bin/sh", dir.path(),
+        {"-c", "('" + reversiBinary() + "'; echo \"game status $?\" >&2) | head -c 300"});
+    const termios before = shell.startModes();
+    ASSERT_TRUE(shell.waitFor("4.Exit"));
+    shell.send(fourByFourGame);
+    ExitStatus status;
+    for (int key = 0; key < 100 && !status.exited; ++key) {
+        shell.send("d");
+        status = shell.wait(50);
+    }
+    ASSERT_TRUE(status.exited) << "the game did not end";
+    EXPECT_NE(shell.output().find("game status " + std::to_string(128 + SIGPIPE)),
+              std::string::npos);
+    expectSameModes(before, shell.modes());
+}
+
+// ---------------------------------------------------------------------------------------------
+// An unwritable history file
+
+// The folder can take no new file, even for root, for whom permissions are no bar: the
+// immutable attribute is. Taken off again at the end, so the folder can be removed.
+class LockedFolder {
+public:
+    explicit LockedFolder(const std::string& path) : path_(path) {
+        mkdir(path_.c_str(), 0755);
+        chmod(path_.c_str(), 0555);
+        if (geteuid() == 0) {
+            locked_ = setImmutable(true);
+        } else {
+            locked_ = access(path_.c_str(), W_OK) != 0;
+        }
+    }
+    ~LockedFolder() {
+        setImmutable(false);
+        chmod(path_.c_str(), 0755);
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    bool locked() const { return locked_; }
+
+private:
+    bool setImmutable(bool on) const {
+        const int folder = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) {
+            return false;
+        }
+        int flags = 0;
+        bool done = ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(folder);
+        return done;
+    }
+
+    std::string path_;
+    bool locked_ = false;
+};
+
+// Plays a 2 x 2 game, which ends at once, and checks the result screen.
+void playTwoByTwoGame(PtySession& game, const std::string& first, const std::string& second) {
+    game.send("1\n2\n2\n" + first + "\n" + second + "\n");
+    ASSERT_TRUE(game.waitFor("Game history file not opened"));
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(lastScreen(game.output()), "┌─────┐\n"
+                                         "│ ■ □ │\n"
+                                         "│ □ ■ │\n"
+                                         "└─────┘\n"
+                                         "Game Finished\n"
+                                         " DRAW !\n" +
+                                             first + " scores :2\n" + second +
+                                             " scores :2\n"
+                                             "Game history file not opened\n");
+    game.send("x");
+    ASSERT_TRUE(game.waitFor("4.Exit"));
+}
+
+// Two games in the folder, each ending with the history file's message; the history file
+// is left as the fault made it.
+void playTwoGamesWithoutHistory(const std::string& folder) {
+    {
+        PtySession game(reversiBinary(), folder);
+        ASSERT_TRUE(game.waitFor("4.Exit"));
+        playTwoByTwoGame(game, "Ann", "Bob");
+        playTwoByTwoGame(game, "Cid", "Dee");
+        game.send("4\n");
+        expectEndedNormally(game.wait());
+    }
+    struct stat history {};
+    if (lstat((folder + "/GameHistory.txt").c_str(), &history) == 0) {
+        EXPECT_FALSE(S_ISREG(history.st_mode)) << "a history file was made after all";
+    }
+}
+
+TEST(reliability_test, an_unwritable_history_file_is_reported_and_the_next_game_still_works) {
+    struct Case {
+        const char* what;
+        int (*makeFault)(const char* path);
+    };
+    const Case cases[] = {
+        {"a folder of that name", [](const char* path) { return mkdir(path, 0755); }},
+        {"a link to a full device", [](const char* path) { return symlink("/dev/full", path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        ASSERT_EQ(c.makeFault("GameHistory.txt"), 0) << std::strerror(errno);
+        playTwoGamesWithoutHistory(dir.path());
+    }
+}
+
+TEST(reliability_test, a_read_only_folder_is_reported_and_the_next_game_still_works) {
+    TempWorkDir dir;
+    LockedFolder folder(dir.path() + "/locked");
+    if (!folder.locked()) {
+        GTEST_SKIP() << "running as root on a file system, or without the capability, that "
+                        "takes no immutable attribute: permissions alone do not stop root";
+    }
+    playTwoGamesWithoutHistory(dir.path() + "/locked");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Many games ending at once
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_EQ(start, text.size()) << "the last line has no newline";
+    return lines;
+}
+
+TEST(reliability_test, games_ending_at_the_same_moment_each_leave_one_whole_record) {
+    for (const int games : {2, 50}) {
+        SCOPED_TRACE(std::to_string(games) + " games at once");
+        TempWorkDir dir;
+        // Each a 2 x 2 game, which ends as soon as its names are in: all records are written
+        // within the same moment.
+        std::vector<PipedRun> runs(static_cast<std::size_t>(games));
+        std::vector<std::thread> players;
+        for (int k = 0; k < games; ++k) {
+            players.emplace_back([&runs, &dir, k] {
+                const std::string id = std::to_string(k);
+                runs[static_cast<std::size_t>(k)] = runPiped(
+                    reversiBinary(), dir.path(), "1\n2\n2\np" + id + "\nq" + id + "\nx4\n", 20000);
+            });
+        }
+        for (std::thread& player : players) {
+            player.join();
+        }
+        for (const PipedRun& run : runs) {
+            expectEndedNormally(run.status);
+        }
+
+        const std::vector<std::string> lines = splitLines(readFile("GameHistory.txt"));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(8 * games));
+        const std::regex firstName("Player1 name :p([0-9]+)");
+        const std::regex time(
+            "Time of game : [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+        std::set<std::string> seen;
+        for (std::size_t at = 0; at < lines.size(); at += 8) {
+            SCOPED_TRACE("record from line " + std::to_string(at + 1));
+            std::smatch name;
+            ASSERT_TRUE(std::regex_match(lines[at + 1], name, firstName)) << lines[at + 1];
+            const std::string id = name[1];
+            EXPECT_EQ(lines[at], std::string(36, '-'));
+            EXPECT_EQ(lines[at + 2], "Player2 name :q" + id);
+            EXPECT_EQ(lines[at + 3], "Gamesize :2");
+            EXPECT_EQ(lines[at + 4], " Draw !");
+            EXPECT_EQ(lines[at + 5], "p" + id + " scores :2");
+            EXPECT_EQ(lines[at + 6], "q" + id + " scores :2");
+            EXPECT_TRUE(std::regex_match(lines[at + 7], time)) << lines[at + 7];
+            EXPECT_TRUE(seen.insert(id).second) << "two records of game " << id;
+        }
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(games));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a user can type, or leave in the game's files, by accident
+
+const std::string exitScreen = "4.Exit\n" + clearSequence;
+
+TEST(reliability_test, a_one_megabyte_name_plays_a_whole_game_and_is_recorded_whole) {
+    TempWorkDir dir;
+    const std::string name(std::size_t{1} << 20, 'n');
+    const PipedRun run =
+        runPiped(reversiBinary(), dir.path(),
+                 "1\n4\n2\n" + name + "\nBob\n" + wholeFourByFourKeys + "x4\n", 20000);
+    expectEndedNormally(run.status);
+    EXPECT_NE(run.output.find(clearSequence + name + " turn :\n"), std::string::npos);
+    EXPECT_NE(run.output.find("Game Finished\nBob win !\n" + name + " scores :6\nBob scores :10\n"),
+              std::string::npos);
+    EXPECT_TRUE(endsWith(run.output, exitScreen));
+    const std::vector<std::string> record = splitLines(readFile("GameHistory.txt"));
+    ASSERT_EQ(record.size(), 8u);
+    EXPECT_EQ(record[1], "Player1 name :" + name);
+    EXPECT_EQ(record[5], name + " scores :6");
+}
+
+TEST(reliability_test, a_one_megabyte_line_at_a_numeric_prompt_is_one_refused_entry) {
+    struct Prompt {
+        const char* where;
+        std::string before;
+        std::string after;
+        std::string shown;  // what shows the entry was refused and the program went on
+    };
+    const Prompt prompts[] = {
+        {"main menu", "", "\n4\n", "4.Exit\n" + clearSequence + clearSequence + "1.Newgame\n"},
+        {"board size", "1\n", "\n2\n3\n4\n", "Invalid Pleas Enter Size Of Game\n"},
+        {"mode", "1\n4\n", "\n4\n", "2.Two players\n" + clearSequence + "1.Newgame\n"},
+        {"history menu", "3\n", "\n1\nx4\n",
+         "2.Delete Game History\n" + clearSequence + "1.Report Game History\n"},
+    };
+    for (const char filler : {'9', 'x'}) {
+        const std::string line(std::size_t{1} << 20, filler);
+        for (const Prompt& prompt : prompts) {
+            SCOPED_TRACE(std::string(prompt.where) + ", a line of " + filler);
+            TempWorkDir dir;
+            const PipedRun run =
+                runPiped(reversiBinary(), dir.path(), prompt.before + line + prompt.after, 20000);
+            expectEndedNormally(run.status);
+            EXPECT_NE(run.output.find(prompt.shown), std::string::npos);
+            EXPECT_TRUE(endsWith(run.output, exitScreen));
+        }
+    }
+}
+
+TEST(reliability_test, every_byte_value_at_every_prompt_and_as_keys_ends_normally) {
+    const std::string bytes = allByteValues();
+    struct Place {
+        const char* where;
+        std::string script;
+        std::string shown;  // seen when the bytes were taken and the program went on
+    };
+    const Place places[] = {
+        {"main menu", bytes + "\n4\n", exitScreen},
+        {"board size", "1\n" + bytes + "\n2\n3\n4\n", "Invalid Pleas Enter Size Of Game\n"},
+        {"mode", "1\n4\n" + bytes + "\n4\n", exitScreen},
+        // The names are the first two words of the bytes, split at the blanks among them.
+        {"names", "1\n4\n2\n" + bytes + "\n\rx", bytes.substr(0, 9) + " turn :\n"},
+        {"keys in a game", fourByFourGame + bytes + bytes + bytes + bytes, "Ann turn :\n"},
+        {"pause after the help text", "2\n" + bytes + "\n4\n", exitScreen},
+        {"history menu", "3\n" + bytes + "\n1\nx4\n", "Game history file not opened\n"},
+        {"pause after a game", twoByTwoGame + bytes + "\n4\n", exitScreen},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.where);
+        TempWorkDir dir;
+        writeFile("Help.txt", "Help\n");
+        const PipedRun run = runPiped(reversiBinary(), dir.path(), place.script);
+        expectEndedNormally(run.status);
+        EXPECT_NE(run.output.find(place.shown), std::string::npos);
+        // A script that ends with Exit got back to the menu and left it.
+        if (endsWith(place.script, "\n4\n")) {
+            EXPECT_TRUE(endsWith(run.output, exitScreen));
+        }
+    }
+}
+
+TEST(reliability_test, every_byte_value_typed_as_keys_at_a_terminal_is_taken_as_keys) {
+    TempWorkDir dir;
+    PtySession game(reversiBinary(), dir.path());
+    const termios before = game.startModes();
+    ASSERT_TRUE(game.waitFor("4.Exit"));
+    game.send(fourByFourGame);
+    ASSERT_TRUE(game.waitForKeyRead());
+    // The terminal's own signal keys stay signals, as they should; every other byte is a key.
+    const termios keyModes = game.modes();
+    std::string keys;
+    for (const char byte : allByteValues()) {
+        const cc_t value = static_cast<cc_t>(byte);
+        if (value != keyModes.c_cc[VINTR] && value != keyModes.c_cc[VQUIT] &&
+            value != keyModes.c_cc[VSUSP]) {
+            keys.push_back(byte);
+        }
+    }
+    game.send(keys);
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.takeOutput();
+    game.send("d");
+    ASSERT_TRUE(game.waitFor(" turn :"));
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.sendSignal(SIGTERM);
+    EXPECT_EQ(game.wait().code, 128 + SIGTERM);
+    expectSameModes(before, game.modes());
+}
+
+TEST(reliability_test, a_key_held_down_at_a_terminal_redraws_once_for_every_press) {
+    TempWorkDir dir;
+    PtySession game(reversiBinary(), dir.path());
+    ASSERT_TRUE(game.waitFor("4.Exit"));
+    game.send(fourByFourGame);
+    ASSERT_TRUE(game.waitForKeyRead());
+    constexpr int presses = 10000;
+    constexpr int burst = 250;  // what the terminal holds while the game draws
+    for (int sent = 0; sent < presses; sent += burst) {
+        game.send(std::string(burst, 'd'));
+        for (int k = 0; k < burst; ++k) {
+            ASSERT_TRUE(game.waitFor(" turn :")) << "screen " << sent + k + 1;
+        }
+        ASSERT_TRUE(game.waitForKeyRead());
+    }
+    game.settle(100);
+    EXPECT_EQ(countOf(game.takeOutput(), " turn :"), 0u) << "more screens than key presses";
+    // 10,000 steps right on a row of four end where they began.
+    EXPECT_NE(lastScreen(game.output()).find("│ x + . . │ \n"), std::string::npos);
+    game.sendSignal(SIGTERM);
+    EXPECT_EQ(game.wait().code, 128 + SIGTERM);
+}
+
+// Under AddressSanitizer freed memory is held back for a while to catch late uses, and that
+// grows with the work done: the game is run without the hold, so that only memory it keeps
+// itself counts. A build without the sanitizer reads no such setting.
+class NoFreedMemoryHeldBack {
+public:
+    NoFreedMemoryHeldBack() {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        hadOptions_ = options != nullptr;
+        previous_ = hadOptions_ ? options : "";
+        const std::string noHold = "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+        setenv("ASAN_OPTIONS", (previous_.empty() ? noHold : previous_ + ":" + noHold).c_str(), 1);
+    }
+    ~NoFreedMemoryHeldBack() {
+        if (hadOptions_) {
+            setenv("ASAN_OPTIONS", previous_.c_str(), 1);
+        } else {
+            unsetenv("ASAN_OPTIONS");
+        }
+    }
+    NoFreedMemoryHeldBack(const NoFreedMemoryHeldBack&) = delete;
+    NoFreedMemoryHeldBack& operator=(const NoFreedMemoryHeldBack&) = delete;
+
+private:
+    bool hadOptions_ = false;
+    std::string previous_;
+};
+
+TEST(reliability_test, memory_does_not_grow_with_the_number_of_key_presses) {
+    const NoFreedMemoryHeldBack measuredAsTheGameKeepsIt;
+    // A 20 x 20 board: one redraw is about 2 KB, so output kept instead of written, or
+    // anything else held per key, would show as megabytes over the presses below.
+    const std::string game = "1\n20\n2\nAnn\nBob\n";
+    long peakKb[2] = {0, 0};
+    const int presses[2] = {1000, 10000};
+    for (int run = 0; run < 2; ++run) {
+        TempWorkDir dir;
+        const PipedRun played =
+            runPiped(reversiBinary(), dir.path(),
+                     game + std::string(static_cast<std::size_t>(presses[run]), 'd'), 20000);
+        expectEndedNormally(played.status);
+        ASSERT_EQ(countOf(played.output, "Ann turn :"), static_cast<std::size_t>(presses[run]));
+        peakKb[run] = played.peakMemoryKb;
+    }
+    EXPECT_GT(peakKb[0], 0);
+    EXPECT_LT(peakKb[1], peakKb[0] + 4096)
+        << "peak memory " << peakKb[0] << " KB after 1,000 presses, " << peakKb[1]
+        << " KB after 10,000";
+}
+
+TEST(reliability_test, a_ten_megabyte_help_file_and_a_binary_one_are_shown_whole) {
+    std::string text;
+    for (int line = 0; text.size() < (std::size_t{10} << 20); ++line) {
+        text += "Line " + std::to_string(line) + " of a long help text, shown to its end.\n";
+    }
+    std::string binary;
+    for (int copy = 0; copy < 64; ++copy) {
+        binary += allByteValues();
+    }
+    // The binary one ends without a newline; the screen gets one after it.
+    for (const auto& [content, shown] : {std::pair(text, text), std::pair(binary, binary + "\n")}) {
+        SCOPED_TRACE(content.size() == text.size() ? "text" : "binary");
+        TempWorkDir dir;
+        writeFile("Help.txt", content);
+        const PipedRun run = runPiped(reversiBinary(), dir.path(), "2\nx4\n", 20000);
+        expectEndedNormally(run.status);
+        EXPECT_NE(run.output.find(clearSequence + shown + clearSequence + "1.Newgame\n"),
+                  std::string::npos);
+        EXPECT_TRUE(endsWith(run.output, exitScreen));
+    }
+}
+
+TEST(reliability_test, a_history_of_a_hundred_thousand_records_is_shown_in_full) {
+    TempWorkDir dir;
+    std::string history;
+    for (int game = 0; game < 100000; ++game) {
+        const std::string id = std::to_string(game);
+        history += "------------------------------------\n"
+                   "Player1 name :Ann" +
+                   id +
+                   "\n"
+                   "Player2 name :Robat\n"
+                   "Gamesize :8\n"
+                   "Ann" +
+                   id +
+                   " win !\n"
+                   "Ann" +
+                   id +
+                   " scores :40\n"
+                   "Robat scores :24\n"
+                   "Time of game : 2024-01-01 12:00:00\n";
+    }
+    writeFile("GameHistory.txt", history);
+    const PipedRun run = runPiped(reversiBinary(), dir.path(), "3\n1\nx4\n", 20000);
+    expectEndedNormally(run.status);
+    EXPECT_NE(run.output.find(clearSequence + history + clearSequence + "1.Newgame\n"),
+              std::string::npos);
+    EXPECT_EQ(readFile("GameHistory.txt"), history);
+}
+
+}  // namespace
