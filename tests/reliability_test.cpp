@@ -183,6 +183,28 @@ TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_r
     expectSameModes(before, shell.modes());
 }
 
+TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
+    TempWorkDir dir;
+    PtySession game(reversiBinary(), dir.path());
+    ASSERT_TRUE(game.waitFor("4.Exit"));
+    game.makeNonBlocking();
+    // Lines and keys typed one at a time, each into a read that finds nothing waiting first.
+    for (const std::string line : {"1\n", "4\n", "2\n", "Ann\n", "Bob\n"}) {
+        game.settle(20);
+        game.send(line);
+    }
+    ASSERT_TRUE(game.waitFor("└─────────┘"));
+    game.settle(100);
+    ASSERT_FALSE(game.wait(0).exited) << "the game took no input for its end";
+    // Many screens at once, more than the terminal holds before the game must wait to write.
+    game.send(std::string(400, 'd'));
+    for (int screen = 0; screen < 400; ++screen) {
+        ASSERT_TRUE(game.waitFor(" turn :")) << "screen " << screen + 1;
+    }
+    game.sendSignal(SIGTERM);
+    EXPECT_EQ(game.wait().code, 128 + SIGTERM);
+}
+
 // ---------------------------------------------------------------------------------------------
 // An unwritable history file
 

@@ -77,6 +77,21 @@ void saveModes() {
     haveSavedModes = 1;
 }
 
+// A terminal left non-blocking by a program run before at it (the flag belongs to the open
+// terminal, which every program started on it shares) answers "try again" where it should
+// wait: the game waits for it, rather than taking it for the end of input or dropping output.
+bool wouldBlock() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+void waitUntilReady(int fd, short events) {
+    struct pollfd ready {};
+    ready.fd = fd;
+    ready.events = events;
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
 void terminalOpen() {
@@ -114,7 +129,9 @@ std::size_t terminalRead(char* buffer, std::size_t size) {
         if (got >= 0) {
             return static_cast<std::size_t>(got);
         }
-        if (errno != EINTR) {
+        if (wouldBlock()) {
+            waitUntilReady(STDIN_FILENO, POLLIN);
+        } else if (errno != EINTR) {
             return 0;  // a read error ends the input as its end does
         }
     }
@@ -135,6 +152,10 @@ void terminalWrite(const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t written = write(STDOUT_FILENO, data, size);
         if (written < 0) {
+            if (wouldBlock()) {
+                waitUntilReady(STDOUT_FILENO, POLLOUT);
+                continue;
+            }
             if (errno == EINTR) {
                 continue;
             }

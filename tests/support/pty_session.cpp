@@ -282,6 +282,10 @@ void PtySession::sendSignal(int signal) const {
     kill(pid_, signal);
 }
 
+void PtySession::makeNonBlocking() const {
+    fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+}
+
 bool PtySession::reapIfEnded() {
     if (reaped_) {
         return true;

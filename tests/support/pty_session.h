@@ -56,6 +56,9 @@ public:
         return startModes_;
     }
     void sendSignal(int signal) const;
+    // Makes the terminal non-blocking, as a program run before at the same terminal may leave
+    // it: the flag belongs to the open terminal, which every program started on it shares.
+    void makeNonBlocking() const;
     // Waits for the program to end, reading its output meanwhile, to its very last byte.
     ExitStatus wait(int timeoutMs = 5000);
     // Waits until the program has stopped (Ctrl-Z), reading its output meanwhile; true when it
