@@ -212,41 +212,61 @@ std::string screensOf(const std::vector<Step>& steps) {
 }
 
 // Runs the steps through a pipe and checks the whole output and a clean end.
-void runThroughPipe(const std::string& folder, const std::vector<Step>& steps,
-                    const std::string& expectedAfter = "") {
+void runThroughPipe(const std::string& folder, const std::vector<Step>& steps) {
     const PipedRun run = runPiped(reversiBinary(), folder, scriptOf(steps));
-    EXPECT_EQ(run.output, startScreen + screensOf(steps) + expectedAfter);
+    const std::string expected = startScreen + screensOf(steps);
+    if (run.output.size() > 2 * expected.size() + 4096) {
+        // A game that does not stop writing: the start of it tells enough.
+        ADD_FAILURE() << "wrote " << run.output.size() << " bytes where " << expected.size()
+                      << " were due, beginning "
+                      << visible(run.output.substr(0, expected.size() + 400));
+    } else {
+        EXPECT_EQ(run.output, expected);
+    }
     EXPECT_TRUE(run.status.exited) << "killed by signal " << run.status.signal;
     EXPECT_EQ(run.status.code, 0);
     EXPECT_EQ(run.errors, "");
 }
 
-// Waits for exactly the expected output to arrive and compares it.
-void expectOutput(PtySession& session, const std::string& expected, const std::string& after) {
-    session.waitUntil(
-        [&](const std::string& pending) { return pending.size() >= expected.size(); });
-    EXPECT_EQ(session.takeOutput(expected.size()), expected) << "after typing " << after;
+// Waits for the expected output to arrive, or for output that cannot begin it, and compares
+// it; false on a difference.
+bool expectOutput(PtySession& session, const std::string& expected, const std::string& after) {
+    session.waitUntil([&](const std::string& pending) {
+        return pending.size() >= expected.size() ||
+               expected.compare(0, pending.size(), pending) != 0;
+    });
+    const std::string shown = session.takeOutput(expected.size());
+    EXPECT_EQ(shown, expected) << "after typing " << after;
+    return shown == expected;
 }
 
 // Types the steps at the terminal, one after the other, each when the game waits for it, and
-// compares every answer byte for byte.
-void typeSteps(PtySession& session, const std::vector<Step>& steps) {
+// compares every answer byte for byte; false at the first difference.
+bool typeSteps(PtySession& session, const std::vector<Step>& steps) {
     for (const Step& step : steps) {
         switch (step.kind) {
         case Input::line:
             session.send(step.typed);
-            expectOutput(session, onTerminal(step.typed + step.screen), visible(step.typed));
+            if (!expectOutput(session, onTerminal(step.typed + step.screen), visible(step.typed))) {
+                return false;  // the game has gone another way; what follows would not fit
+            }
             break;
         case Input::key:
-            ASSERT_TRUE(session.waitForKeyRead()) << "no key read before " << visible(step.typed);
+            if (!session.waitForKeyRead()) {
+                ADD_FAILURE() << "no key read before " << visible(step.typed);
+                return false;
+            }
             session.send(step.typed);
-            expectOutput(session, onTerminal(step.screen), visible(step.typed));
+            if (!expectOutput(session, onTerminal(step.screen), visible(step.typed))) {
+                return false;
+            }
             break;
         case Input::endOfInput:
             session.send("\x04");
             break;
         }
     }
+    return true;
 }
 
 // The game has ended by itself, with status 0 and nothing printed after its last answer.
@@ -261,16 +281,146 @@ void expectGameEnds(PtySession& session) {
 // checks that the game ends with them.
 void runAtTerminal(const std::string& folder, const std::vector<Step>& steps) {
     PtySession session(reversiBinary(), folder);
-    expectOutput(session, onTerminal(startScreen), "nothing");
-    typeSteps(session, steps);
-    expectGameEnds(session);
+    if (expectOutput(session, onTerminal(startScreen), "nothing") && typeSteps(session, steps)) {
+        expectGameEnds(session);
+    }
 }
 
 // The same for steps that leave the game waiting for a key; the session ends it.
 void playAtTerminal(const std::string& folder, const std::vector<Step>& steps) {
     PtySession session(reversiBinary(), folder);
-    expectOutput(session, onTerminal(startScreen), "nothing");
-    typeSteps(session, steps);
+    if (expectOutput(session, onTerminal(startScreen), "nothing")) {
+        typeSteps(session, steps);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rules, written out on their own to tell what the screens must show.
+
+struct Square {
+    int i;
+    int j;
+};
+
+const Square directions[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+
+char opponentOf(char disc) {
+    return disc == 'B' ? 'W' : 'B';
+}
+
+bool onBoard(const Rows& board, int i, int j) {
+    const int n = static_cast<int>(board.size());
+    return i >= 0 && i < n && j >= 0 && j < n;
+}
+
+char& at(Rows& board, Square s) {
+    return board[static_cast<std::size_t>(s.i)][static_cast<std::size_t>(s.j)];
+}
+
+char at(const Rows& board, Square s) {
+    return board[static_cast<std::size_t>(s.i)][static_cast<std::size_t>(s.j)];
+}
+
+// The discs a disc of mover on s would turn over: every unbroken line of the opponent's discs
+// that runs from s and ends in one of mover's own.
+std::vector<Square> turnedOver(const Rows& board, Square s, char mover) {
+    std::vector<Square> turned;
+    if (at(board, s) != '.') {
+        return turned;
+    }
+    for (const Square& d : directions) {
+        std::vector<Square> run;
+        Square next{s.i + d.i, s.j + d.j};
+        while (onBoard(board, next.i, next.j) && at(board, next) == opponentOf(mover)) {
+            run.push_back(next);
+            next = {next.i + d.i, next.j + d.j};
+        }
+        if (!run.empty() && onBoard(board, next.i, next.j) && at(board, next) == mover) {
+            turned.insert(turned.end(), run.begin(), run.end());
+        }
+    }
+    return turned;
+}
+
+std::vector<Square> legalSquares(const Rows& board, char mover) {
+    std::vector<Square> legal;
+    for (int i = 0; i < static_cast<int>(board.size()); ++i) {
+        for (int j = 0; j < static_cast<int>(board.size()); ++j) {
+            if (!turnedOver(board, {i, j}, mover).empty()) {
+                legal.push_back({i, j});
+            }
+        }
+    }
+    return legal;
+}
+
+Rows played(Rows board, Square s, char mover) {
+    for (const Square& turned : turnedOver(board, s, mover)) {
+        at(board, turned) = mover;
+    }
+    at(board, s) = mover;
+    return board;
+}
+
+int discs(const Rows& board, char disc) {
+    int count = 0;
+    for (const std::string& row : board) {
+        for (char square : row) {
+            count += square == disc ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The board as the playing view draws it: cursor over everything, then the marks.
+Rows withMarks(Rows board, const std::vector<Square>& marks, Square cursor) {
+    for (const Square& mark : marks) {
+        at(board, mark) = '+';
+    }
+    at(board, cursor) = 'x';
+    return board;
+}
+
+// The cursor moved by a steering key, wrapping round at the edges.
+Square steered(Square cursor, char key, int n) {
+    switch (std::tolower(static_cast<unsigned char>(key))) {
+    case 'w':
+        return {(cursor.i + n - 1) % n, cursor.j};
+    case 's':
+        return {(cursor.i + 1) % n, cursor.j};
+    case 'a':
+        return {cursor.i, (cursor.j + n - 1) % n};
+    case 'd':
+        return {cursor.i, (cursor.j + 1) % n};
+    default:
+        return cursor;
+    }
+}
+
+// Keys that steer the cursor to target the shortest way round, in upper or lower case.
+std::string route(Square from, Square to, int n, bool upper) {
+    const int down = (to.i - from.i + n) % n;
+    const int right = (to.j - from.j + n) % n;
+    std::string keys;
+    keys += down <= n / 2 ? std::string(static_cast<std::size_t>(down), upper ? 'S' : 's')
+                          : std::string(static_cast<std::size_t>(n - down), upper ? 'W' : 'w');
+    keys += right <= n / 2 ? std::string(static_cast<std::size_t>(right), upper ? 'D' : 'd')
+                           : std::string(static_cast<std::size_t>(n - right), upper ? 'A' : 'a');
+    return keys;
+}
+
+std::string winnerLine(const std::string& first, const std::string& second, const Rows& board) {
+    const int black = discs(board, 'B');
+    const int white = discs(board, 'W');
+    return black > white ? first + " win !" : black < white ? second + " win !" : " DRAW !";
+}
+
+Rows startingPosition(int n) {
+    Rows board(static_cast<std::size_t>(n), std::string(static_cast<std::size_t>(n), '.'));
+    const int h = n / 2;
+    at(board, {h - 1, h - 1}) = at(board, {h, h}) = 'W';
+    at(board, {h - 1, h}) = at(board, {h, h - 1}) = 'B';
+    return board;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -475,6 +625,66 @@ std::vector<Step> fourByFourGame() {
     return steps;
 }
 
+// A two-player game typed at the keyboard: the squares played, in order, each steered to from
+// where the cursor stands; passes come by themselves. Gives every step with the screen that
+// follows it by the rules, up to the key that leaves the final screen. The cursor carries over
+// from game to game, as it does in the game.
+struct TwoPlayerGame {
+    std::vector<Step> steps;
+    Rows finalBoard;
+};
+
+TwoPlayerGame twoPlayerGame(const std::string& first, const std::string& second, int n,
+                            const std::vector<Square>& moves, Square& cursor) {
+    Rows board = startingPosition(n);
+    char mover = 'B';
+    auto nameOf = [&](char side) { return side == 'B' ? first : second; };
+    auto view = [&](const std::string& toMove, const std::vector<Square>& marks) {
+        return playingView(toMove, {first, discs(board, 'B')}, {second, discs(board, 'W')},
+                           withMarks(board, marks, cursor));
+    };
+    auto finished = [&] {
+        return finishedScreen(board, winnerLine(first, second, board), {first, discs(board, 'B')},
+                              {second, discs(board, 'W')});
+    };
+    TwoPlayerGame game;
+    game.steps = {newGame, sizeAccepted(std::to_string(n)), line("2\n", firstNamePrompt),
+                  line(first + " " + second + "\n", secondNamePrompt + clear + bareBoard(board))};
+    cursor = {cursor.i % n, cursor.j % n};
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        const std::vector<Square> legal = legalSquares(board, mover);
+        if (turnedOver(board, moves[k], mover).empty()) {
+            ADD_FAILURE() << "the script plays an illegal square, move " << k + 1;
+            break;
+        }
+        for (char steer : route(cursor, moves[k], n, k % 2 == 1)) {
+            cursor = steered(cursor, steer, n);
+            game.steps.push_back(key(std::string(1, steer), clear + view(nameOf(mover), legal)));
+        }
+        board = played(board, moves[k], mover);
+        mover = opponentOf(mover);
+        const std::string redraw = clear + view(nameOf(mover), legal);
+        bool over = false;
+        if (!legalSquares(board, mover).empty()) {
+            game.steps.push_back(key("\r", redraw));
+        } else if (discs(board, '.') == 0) {
+            over = true;
+            game.steps.push_back(key("\r", redraw + finished()));
+        } else {
+            game.steps.push_back(key("\r", redraw + clear + "PASS!\n" + view("", {})));
+            mover = opponentOf(mover);
+            over = legalSquares(board, mover).empty();
+            game.steps.push_back(key("p", over ? finished() : ""));
+        }
+        if (over) {
+            game.steps.push_back(key("\r", clear + mainMenu));
+            break;
+        }
+    }
+    game.finalBoard = board;
+    return game;
+}
+
 void expectOneRecord(const std::string& history, const std::string& first,
                      const std::string& second, int size, const std::string& outcome,
                      int firstDiscs, int secondDiscs, const std::string& earliest,
@@ -648,123 +858,39 @@ TEST(e2e_test, history_pauses_end_with_the_input_through_a_pipe) {
 }
 
 // Records written by games played at the terminal, then shown by the report of the same run.
+// The second game ends with White to move, yet the third opens with Black again; the cursor is
+// where the last game left it.
 TEST(e2e_test, history_of_real_games_shown_exactly) {
     TempWorkDir folder;
     PtySession session(reversiBinary(), folder.path());
-    expectOutput(session, onTerminal(startScreen), "nothing");
-    std::vector<Step> games = fourByFourSetup();
+    ASSERT_TRUE(expectOutput(session, onTerminal(startScreen), "nothing"));
+    std::vector<Step> first = fourByFourSetup();
     const std::vector<Step> moves = fourByFourMoves();
-    games.insert(games.end(), moves.begin(), moves.end());
-    const Rows full = {"WB", "BW"};
-    const std::vector<Step> secondGame = {
-        newGame,
-        sizeAccepted("2"),
-        line("1\n", singleNamePrompt),
-        line("Cy\n",
-             clear + bareBoard(full) + finishedScreen(full, " DRAW !", {"Cy", 2}, {"Robat", 2})),
-        key("k", clear + mainMenu),
-    };
-    games.insert(games.end(), secondGame.begin(), secondGame.end());
-    typeSteps(session, games);
+    first.insert(first.end(), moves.begin(), moves.end());
+    ASSERT_TRUE(typeSteps(session, first));
+    Square cursor{3, 3};
+    const TwoPlayerGame second = twoPlayerGame(
+        "Dee", "Eve", 4, {{0, 1}, {0, 0}, {2, 3}, {0, 2}, {1, 0}, {2, 0}, {3, 2}}, cursor);
+    ASSERT_TRUE(typeSteps(session, second.steps));
+    const TwoPlayerGame third =
+        twoPlayerGame("Fay", "Gus", 4, {{0, 1}, {0, 2}, {0, 3}, {0, 0}, {2, 0}, {3, 3}}, cursor);
+    ASSERT_TRUE(typeSteps(session, third.steps));
 
     const std::string history = readFile("GameHistory.txt");
     const std::vector<std::string> times = recordedTimes(history);
-    ASSERT_EQ(times.size(), 2u) << history;
+    ASSERT_EQ(times.size(), 3u) << history;
     const std::string records = historyRecord("Ann", "Bob", 4, "Ann win !", 9, 1, times[0]) +
-                                historyRecord("Cy", "Robat", 2, " Draw !", 2, 2, times[1]);
+                                historyRecord("Dee", "Eve", 4, "Eve win !", 1, 10, times[1]) +
+                                historyRecord("Fay", "Gus", 4, "Fay win !", 9, 1, times[2]);
     EXPECT_EQ(history, records);
-    typeSteps(session, {historyChoice, line("1\n", clear + records), key("k", clear + mainMenu),
-                        exitChoice});
+    ASSERT_TRUE(typeSteps(session, {historyChoice, line("1\n", clear + records),
+                                    key("k", clear + mainMenu), exitChoice}));
     expectGameEnds(session);
 }
 
 // ---------------------------------------------------------------------------------------------
 // A single-player game on 8 x 8 against Robat, played to its end. Robat plays at random, so
-// the screens are read back and checked against the rules as written below.
-
-struct Square {
-    int i;
-    int j;
-};
-
-const Square directions[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-
-char opponentOf(char disc) {
-    return disc == 'B' ? 'W' : 'B';
-}
-
-bool onBoard(const Rows& board, int i, int j) {
-    const int n = static_cast<int>(board.size());
-    return i >= 0 && i < n && j >= 0 && j < n;
-}
-
-char& at(Rows& board, Square s) {
-    return board[static_cast<std::size_t>(s.i)][static_cast<std::size_t>(s.j)];
-}
-
-char at(const Rows& board, Square s) {
-    return board[static_cast<std::size_t>(s.i)][static_cast<std::size_t>(s.j)];
-}
-
-// The discs a disc of mover on s would turn over: every unbroken line of the opponent's discs
-// that runs from s and ends in one of mover's own.
-std::vector<Square> turnedOver(const Rows& board, Square s, char mover) {
-    std::vector<Square> turned;
-    if (at(board, s) != '.') {
-        return turned;
-    }
-    for (const Square& d : directions) {
-        std::vector<Square> run;
-        Square next{s.i + d.i, s.j + d.j};
-        while (onBoard(board, next.i, next.j) && at(board, next) == opponentOf(mover)) {
-            run.push_back(next);
-            next = {next.i + d.i, next.j + d.j};
-        }
-        if (!run.empty() && onBoard(board, next.i, next.j) && at(board, next) == mover) {
-            turned.insert(turned.end(), run.begin(), run.end());
-        }
-    }
-    return turned;
-}
-
-std::vector<Square> legalSquares(const Rows& board, char mover) {
-    std::vector<Square> legal;
-    for (int i = 0; i < static_cast<int>(board.size()); ++i) {
-        for (int j = 0; j < static_cast<int>(board.size()); ++j) {
-            if (!turnedOver(board, {i, j}, mover).empty()) {
-                legal.push_back({i, j});
-            }
-        }
-    }
-    return legal;
-}
-
-Rows played(Rows board, Square s, char mover) {
-    for (const Square& turned : turnedOver(board, s, mover)) {
-        at(board, turned) = mover;
-    }
-    at(board, s) = mover;
-    return board;
-}
-
-int discs(const Rows& board, char disc) {
-    int count = 0;
-    for (const std::string& row : board) {
-        for (char square : row) {
-            count += square == disc ? 1 : 0;
-        }
-    }
-    return count;
-}
-
-// The board as the playing view draws it: cursor over everything, then the marks.
-Rows withMarks(Rows board, const std::vector<Square>& marks, Square cursor) {
-    for (const Square& mark : marks) {
-        at(board, mark) = '+';
-    }
-    at(board, cursor) = 'x';
-    return board;
-}
+// the screens are read back and checked against the rules.
 
 // The board of a screen in the notation above; empty when the screen has none.
 Rows boardOnScreen(const std::string& screen) {
@@ -848,20 +974,16 @@ std::string nextScreen(PtySession& session) {
 
 class RobatGame {
 public:
-    explicit RobatGame(PtySession& session) : session_(session) {
-        board_ = Rows(8, std::string(8, '.'));
-        board_[3][3] = board_[4][4] = 'W';
-        board_[3][4] = board_[4][3] = 'B';
-    }
+    explicit RobatGame(PtySession& session) : session_(session), board_(startingPosition(8)) {}
 
     const Rows& board() const { return board_; }
     int robatMoves() const { return robatMoves_; }
     int annMoves() const { return annMoves_; }
     int passes() const { return passes_; }
 
-    void start() {
-        typeSteps(session_, {newGame, sizeAccepted("8"), line("1\n", singleNamePrompt),
-                             line("Ann\n", clear + bareBoard(board_))});
+    bool start() {
+        return typeSteps(session_, {newGame, sizeAccepted("8"), line("1\n", singleNamePrompt),
+                                    line("Ann\n", clear + bareBoard(board_))});
     }
 
     // Plays Ann's moves, and checks every screen, until the game is over; false when a screen
@@ -905,13 +1027,9 @@ public:
                 }
                 EXPECT_TRUE(legalSquares(board_, 'B').empty());
                 EXPECT_TRUE(legalSquares(board_, 'W').empty());
-                const int ann = discs(board_, 'B');
-                const int robat = discs(board_, 'W');
-                const std::string winner = ann > robat   ? "Ann win !"
-                                           : ann < robat ? "Robat win !"
-                                                         : " DRAW !";
-                EXPECT_EQ(screen, onTerminal(finishedScreen(board_, winner, {"Ann", ann},
-                                                            {"Robat", robat})));
+                EXPECT_EQ(screen, onTerminal(finishedScreen(
+                                      board_, winnerLine("Ann", "Robat", board_),
+                                      {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')})));
                 // The key already sent ends the last pause.
                 EXPECT_EQ(nextScreen(session_), onTerminal(clear + mainMenu));
                 return true;
@@ -947,21 +1065,11 @@ private:
             return false;
         }
         const Square target = legal[choose_() % legal.size()];
-        const bool upper = annMoves_ % 2 == 1;  // either case steers
-        std::string keys;
-        const int down = (target.i - cursor_.i + 8) % 8;
-        const int right = (target.j - cursor_.j + 8) % 8;
-        keys += down <= 4 ? std::string(static_cast<std::size_t>(down), upper ? 'S' : 's')
-                          : std::string(static_cast<std::size_t>(8 - down), upper ? 'W' : 'w');
-        keys += right <= 4 ? std::string(static_cast<std::size_t>(right), upper ? 'D' : 'd')
-                           : std::string(static_cast<std::size_t>(8 - right), upper ? 'A' : 'a');
-        for (char k : keys) {
+        for (char k : route(cursor_, target, 8, annMoves_ % 2 == 1)) {
             if (!press(std::string(1, k))) {
                 return false;
             }
-            const int lower = std::tolower(static_cast<unsigned char>(k));
-            cursor_.i = (cursor_.i + (lower == 's' ? 1 : lower == 'w' ? 7 : 0)) % 8;
-            cursor_.j = (cursor_.j + (lower == 'd' ? 1 : lower == 'a' ? 7 : 0)) % 8;
+            cursor_ = steered(cursor_, k, 8);
             EXPECT_EQ(nextScreen(session_), onTerminal(clear + view("Ann", legal)))
                 << "after key " << k;
         }
@@ -1020,12 +1128,12 @@ private:
 TEST(e2e_test, single_player_game_on_8x8_with_only_legal_computer_moves) {
     TempWorkDir folder;
     PtySession session(reversiBinary(), folder.path());
-    expectOutput(session, onTerminal(startScreen), "nothing");
+    ASSERT_TRUE(expectOutput(session, onTerminal(startScreen), "nothing"));
     RobatGame game(session);
     const std::string earliest = localTimeNow();
-    game.start();
+    ASSERT_TRUE(game.start());
     ASSERT_TRUE(game.playToTheEnd());
-    typeSteps(session, {exitChoice});
+    ASSERT_TRUE(typeSteps(session, {exitChoice}));
     expectGameEnds(session);
     EXPECT_GT(game.annMoves(), 0);
     EXPECT_GT(game.robatMoves(), 0);
