@@ -16,7 +16,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
 
-build=build-package
+build="build-package"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -47,7 +47,9 @@ rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB)
 
 debs=("$build"/reversi_*_*.deb)
-((${#debs[@]} == 1)) && [ -f "${debs[0]}" ] || fail "expected one package, found: ${debs[*]}"
+if ((${#debs[@]} != 1)) || [ ! -f "${debs[0]}" ]; then
+    fail "expected one package, found: ${debs[*]}"
+fi
 deb=${debs[0]}
 echo "package: ${deb}"
 dpkg-deb --info "$deb"

@@ -20,7 +20,7 @@ if ((${#missing[@]})); then
     echo "windows: installed ${missing[*]} in $((SECONDS - started)) s"
 fi
 
-build=build-windows
+build="build-windows"
 scratch=$(mktemp -d)
 tmux_socket="reversi-windows-$$"
 # A prefix of its own, so nothing of a user's wine is touched; no Mono or Gecko installer
@@ -146,6 +146,14 @@ for size in 4 8; do
     grep -q 'Game Finished' "$scratch/two-players-$size-windows.out" ||
         fail "two-players-$size: the keys did not finish the game"
 done
+
+# Output to a reader that has gone: the game ends at once, with the status the native game
+# gets from SIGPIPE, instead of playing on with nobody to see it.
+status=0
+(cd "$scratch" && wine "$root/$game" <"$scratch/game8.in" | head -c 100 >/dev/null;
+    exit "${PIPESTATUS[0]}") || status=$?
+[ "$status" -eq 141 ] || fail "output to a closed pipe: status $status, not 141"
+echo "windows: output to a closed pipe ends the game with status 141"
 
 # The console on a pseudo-terminal: wine gives the program a Windows console there, so the
 # keys come through _getch and the lines through the console's own line editing.

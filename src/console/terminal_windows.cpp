@@ -55,6 +55,8 @@ constexpr std::string_view clearSequence = "\x1b[H\x1b[2J";
 // window or an ended session like SIGHUP.
 constexpr int interruptedStatus = 130;
 constexpr int hungUpStatus = 129;
+// Output piped to a program that has ended: as SIGPIPE ends the game on POSIX.
+constexpr int brokenPipeStatus = 141;
 
 void restoreConsole() {
     if (codePageChanged.exchange(false)) {
@@ -164,8 +166,17 @@ void writeToFile(const char* data, std::size_t size) {
     while (size > 0) {
         const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(saved.output, data, chunk, &written, nullptr) || written == 0) {
-            return;  // a closed pipe or a full disk: the output has nowhere to go
+        if (!WriteFile(saved.output, data, chunk, &written, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+                error == ERROR_PIPE_NOT_CONNECTED) {
+                // Nobody will see another screen, so playing on blind is pointless.
+                leaveWith(brokenPipeStatus);
+            }
+            return;  // a full disk: the output has nowhere to go
+        }
+        if (written == 0) {
+            return;
         }
         data += written;
         size -= written;
