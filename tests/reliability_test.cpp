@@ -163,12 +163,13 @@ TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_g
 }
 
 TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_restored) {
-    // As in "reversi | head -c 300": head ends after the first screens, and the game's next
-    // screen, written in a key read, finds no reader. The game's status comes on the terminal.
+    // As in "reversi | head": the reader ends after the first screen of the game, and the
+    // next screen, written in a key read, finds no one to take it. The game's status comes on
+    // the terminal.
     TempWorkDir dir;
     PtySession shell(
         "/bin/sh", dir.path(),
-        {"-c", "('" + reversiBinary() + "'; echo \"game status $?\" >&2) | head -c 300"});
+        {"-c", "('" + reversiBinary() + "'; echo \"game status $?\" >&2) | sed '/ turn :/q'"});
     const termios before = shell.startModes();
     ASSERT_TRUE(shell.waitFor("4.Exit"));
     shell.send(fourByFourGame);
@@ -195,7 +196,8 @@ TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
     }
     ASSERT_TRUE(game.waitFor("└─────────┘"));
     game.settle(100);
-    ASSERT_FALSE(game.wait(0).exited) << "the game took no input for its end";
+    ASSERT_FALSE(game.wait(0).exited) << "the game took a terminal with nothing typed yet "
+                                         "for the end of input";
     // Many screens at once, more than the terminal holds before the game must wait to write.
     game.send(std::string(400, 'd'));
     for (int screen = 0; screen < 400; ++screen) {
@@ -580,21 +582,15 @@ TEST(reliability_test, a_history_of_a_hundred_thousand_records_is_shown_in_full)
     TempWorkDir dir;
     std::string history;
     for (int game = 0; game < 100000; ++game) {
-        const std::string id = std::to_string(game);
-        history += "------------------------------------\n"
-                   "Player1 name :Ann" +
-                   id +
-                   "\n"
-                   "Player2 name :Robat\n"
-                   "Gamesize :8\n"
-                   "Ann" +
-                   id +
-                   " win !\n"
-                   "Ann" +
-                   id +
-                   " scores :40\n"
-                   "Robat scores :24\n"
-                   "Time of game : 2024-01-01 12:00:00\n";
+        const std::string winner = "Ann" + std::to_string(game);
+        history += "------------------------------------\n";
+        history += "Player1 name :" + winner + "\n";
+        history += "Player2 name :Robat\n";
+        history += "Gamesize :8\n";
+        history += winner + " win !\n";
+        history += winner + " scores :40\n";
+        history += "Robat scores :24\n";
+        history += "Time of game : 2024-01-01 12:00:00\n";
     }
     writeFile("GameHistory.txt", history);
     const PipedRun run = runPiped(reversiBinary(), dir.path(), "3\n1\nx4\n", 20000);
