@@ -312,9 +312,13 @@ ExitStatus PtySession::wait(int timeoutMs) {
     // The terminal hands output on a little later than the program wrote it. A marker written
     // to the terminal now comes out after everything the program wrote, so once it is read,
     // nothing of the program's output is still on its way.
+    // Without blocking: a terminal whose output was stopped (Ctrl-S) takes nothing now.
     static const std::string endMarker = "<end of the program's output>";
-    if (write(slave_, endMarker.data(), endMarker.size()) ==
-        static_cast<ssize_t>(endMarker.size())) {
+    const int flags = fcntl(slave_, F_GETFL);
+    fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t written = write(slave_, endMarker.data(), endMarker.size());
+    fcntl(slave_, F_SETFL, flags);
+    if (written == static_cast<ssize_t>(endMarker.size())) {
         const std::size_t from = output_.size();
         const auto drainDeadline = Clock::now() + std::chrono::milliseconds(1000);
         std::size_t found = std::string::npos;
