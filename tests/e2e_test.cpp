@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <regex>
@@ -177,6 +178,7 @@ Step endOfInput() {
     return {Input::endOfInput, "", ""};
 }
 
+// Control characters spelled out, for failure messages.
 std::string visible(const std::string& text) {
     std::string shown;
     for (unsigned char c : text) {
@@ -618,9 +620,8 @@ std::vector<Step> fourByFourMoves() {
 
 std::vector<Step> fourByFourGame() {
     std::vector<Step> steps = fourByFourSetup();
-    for (const Step& step : fourByFourMoves()) {
-        steps.push_back(step);
-    }
+    const std::vector<Step> moves = fourByFourMoves();
+    steps.insert(steps.end(), moves.begin(), moves.end());
     steps.push_back(exitChoice);
     return steps;
 }
@@ -629,13 +630,8 @@ std::vector<Step> fourByFourGame() {
 // where the cursor stands; passes come by themselves. Gives every step with the screen that
 // follows it by the rules, up to the key that leaves the final screen. The cursor carries over
 // from game to game, as it does in the game.
-struct TwoPlayerGame {
-    std::vector<Step> steps;
-    Rows finalBoard;
-};
-
-TwoPlayerGame twoPlayerGame(const std::string& first, const std::string& second, int n,
-                            const std::vector<Square>& moves, Square& cursor) {
+std::vector<Step> twoPlayerGame(const std::string& first, const std::string& second, int n,
+                                const std::vector<Square>& moves, Square& cursor) {
     Rows board = startingPosition(n);
     char mover = 'B';
     auto nameOf = [&](char side) { return side == 'B' ? first : second; };
@@ -647,9 +643,9 @@ TwoPlayerGame twoPlayerGame(const std::string& first, const std::string& second,
         return finishedScreen(board, winnerLine(first, second, board), {first, discs(board, 'B')},
                               {second, discs(board, 'W')});
     };
-    TwoPlayerGame game;
-    game.steps = {newGame, sizeAccepted(std::to_string(n)), line("2\n", firstNamePrompt),
-                  line(first + " " + second + "\n", secondNamePrompt + clear + bareBoard(board))};
+    std::vector<Step> steps = {
+        newGame, sizeAccepted(std::to_string(n)), line("2\n", firstNamePrompt),
+        line(first + " " + second + "\n", secondNamePrompt + clear + bareBoard(board))};
     cursor = {cursor.i % n, cursor.j % n};
     for (std::size_t k = 0; k < moves.size(); ++k) {
         const std::vector<Square> legal = legalSquares(board, mover);
@@ -659,30 +655,29 @@ TwoPlayerGame twoPlayerGame(const std::string& first, const std::string& second,
         }
         for (char steer : route(cursor, moves[k], n, k % 2 == 1)) {
             cursor = steered(cursor, steer, n);
-            game.steps.push_back(key(std::string(1, steer), clear + view(nameOf(mover), legal)));
+            steps.push_back(key(std::string(1, steer), clear + view(nameOf(mover), legal)));
         }
         board = played(board, moves[k], mover);
         mover = opponentOf(mover);
         const std::string redraw = clear + view(nameOf(mover), legal);
         bool over = false;
         if (!legalSquares(board, mover).empty()) {
-            game.steps.push_back(key("\r", redraw));
+            steps.push_back(key("\r", redraw));
         } else if (discs(board, '.') == 0) {
             over = true;
-            game.steps.push_back(key("\r", redraw + finished()));
+            steps.push_back(key("\r", redraw + finished()));
         } else {
-            game.steps.push_back(key("\r", redraw + clear + "PASS!\n" + view("", {})));
+            steps.push_back(key("\r", redraw + clear + "PASS!\n" + view("", {})));
             mover = opponentOf(mover);
             over = legalSquares(board, mover).empty();
-            game.steps.push_back(key("p", over ? finished() : ""));
+            steps.push_back(key("p", over ? finished() : ""));
         }
         if (over) {
-            game.steps.push_back(key("\r", clear + mainMenu));
+            steps.push_back(key("\r", clear + mainMenu));
             break;
         }
     }
-    game.finalBoard = board;
-    return game;
+    return steps;
 }
 
 void expectOneRecord(const std::string& history, const std::string& first,
@@ -771,29 +766,35 @@ TEST(e2e_test, arrow_keys_move_the_cursor_at_a_terminal) {
 // The Help screen and the Game History submenu.
 
 TEST(e2e_test, help_screen_shows_the_help_file) {
+    enum class Kind { missing, file, folder };
     struct HelpCase {
         const char* name;
-        bool present;
+        Kind kind;
         std::string content;
         std::string shown;
     };
     const std::vector<HelpCase> cases = {
-        {"missing", false, "", "Help not opened\n"},
-        {"empty", true, "", ""},
-        {"several lines", true, "How to play\n\n  Keys: w a s d\nEnter plays\n",
+        {"missing", Kind::missing, "", "Help not opened\n"},
+        {"a folder of that name", Kind::folder, "", "Help not opened\n"},
+        {"empty", Kind::file, "", ""},
+        {"several lines", Kind::file, "How to play\n\n  Keys: w a s d\nEnter plays\n",
          "How to play\n\n  Keys: w a s d\nEnter plays\n"},
-        {"last line without a newline", true, "first\nlast", "first\nlast\n"},
+        {"last line without a newline", Kind::file, "first\nlast", "first\nlast\n"},
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempWorkDir folder;
-        if (c.present) {
+        if (c.kind == Kind::file) {
             writeFile("Help.txt", c.content);
+        } else if (c.kind == Kind::folder) {
+            ASSERT_TRUE(std::filesystem::create_directory("Help.txt"));
         }
         // The key that ends the pause is "4": taken as a menu choice it would end the game.
         runAtTerminal(folder.path(),
                       {line("2\n", clear + c.shown), key("4", clear + mainMenu), exitChoice});
-        EXPECT_EQ(readFile("Help.txt"), c.content);
+        if (c.kind == Kind::file) {
+            EXPECT_EQ(readFile("Help.txt"), c.content);
+        }
     }
 }
 
@@ -813,10 +814,16 @@ TEST(e2e_test, history_report_shows_the_file_as_it_is) {
 }
 
 TEST(e2e_test, history_report_without_a_file) {
-    TempWorkDir folder;
-    runAtTerminal(folder.path(),
-                  {historyChoice, line("1\n", clear + "Game history file not opened\n"),
-                   key("k", clear + mainMenu), exitChoice});
+    for (bool folderOfThatName : {false, true}) {
+        SCOPED_TRACE(folderOfThatName ? "a folder of that name" : "no file");
+        TempWorkDir folder;
+        if (folderOfThatName) {
+            ASSERT_TRUE(std::filesystem::create_directory("GameHistory.txt"));
+        }
+        runAtTerminal(folder.path(),
+                      {historyChoice, line("1\n", clear + "Game history file not opened\n"),
+                       key("k", clear + mainMenu), exitChoice});
+    }
 }
 
 TEST(e2e_test, history_deleted_then_reported_shows_an_empty_screen) {
@@ -869,12 +876,12 @@ TEST(e2e_test, history_of_real_games_shown_exactly) {
     first.insert(first.end(), moves.begin(), moves.end());
     ASSERT_TRUE(typeSteps(session, first));
     Square cursor{3, 3};
-    const TwoPlayerGame second = twoPlayerGame(
+    const std::vector<Step> second = twoPlayerGame(
         "Dee", "Eve", 4, {{0, 1}, {0, 0}, {2, 3}, {0, 2}, {1, 0}, {2, 0}, {3, 2}}, cursor);
-    ASSERT_TRUE(typeSteps(session, second.steps));
-    const TwoPlayerGame third =
+    ASSERT_TRUE(typeSteps(session, second));
+    const std::vector<Step> third =
         twoPlayerGame("Fay", "Gus", 4, {{0, 1}, {0, 2}, {0, 3}, {0, 0}, {2, 0}, {3, 3}}, cursor);
-    ASSERT_TRUE(typeSteps(session, third.steps));
+    ASSERT_TRUE(typeSteps(session, third));
 
     const std::string history = readFile("GameHistory.txt");
     const std::vector<std::string> times = recordedTimes(history);
