@@ -307,7 +307,7 @@ ExitStatus PtySession::wait(int timeoutMs) {
         if (millisecondsLeft(deadline) == 0) {
             return status_;
         }
-        readAvailable(20);
+        readAvailable(2);  // a program that has ended sends nothing more to wake the poll
     }
     // The terminal hands output on a little later than the program wrote it. A marker written
     // to the terminal now comes out after everything the program wrote, so once it is read,
