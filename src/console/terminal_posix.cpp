@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -84,11 +84,21 @@ bool wouldBlock() {
     return errno == EAGAIN || errno == EWOULDBLOCK;
 }
 
-void waitUntilReady(int fd, short events) {
-    struct pollfd ready {};
-    ready.fd = fd;
-    ready.events = events;
-    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+// True when fd is ready to read (or write) within the time given; a negative time waits for
+// as long as it takes. select rather than poll: poll does not work on terminals on macOS.
+bool readyWithin(int fd, bool forWriting, int milliseconds) {
+    for (;;) {
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(fd, &fds);
+        struct timeval limit {};
+        limit.tv_sec = milliseconds / 1000;
+        limit.tv_usec = (milliseconds % 1000) * 1000;
+        const int ready = select(fd + 1, forWriting ? nullptr : &fds, forWriting ? &fds : nullptr,
+                                 nullptr, milliseconds < 0 ? nullptr : &limit);
+        if (ready >= 0 || errno != EINTR) {
+            return ready > 0;
+        }
     }
 }
 
@@ -130,7 +140,7 @@ std::size_t terminalRead(char* buffer, std::size_t size) {
             return static_cast<std::size_t>(got);
         }
         if (wouldBlock()) {
-            waitUntilReady(STDIN_FILENO, POLLIN);
+            readyWithin(STDIN_FILENO, false, -1);
         } else if (errno != EINTR) {
             return 0;  // a read error ends the input as its end does
         }
@@ -138,14 +148,7 @@ std::size_t terminalRead(char* buffer, std::size_t size) {
 }
 
 bool terminalByteWithin(int milliseconds) {
-    struct pollfd input {};
-    input.fd = STDIN_FILENO;
-    input.events = POLLIN;
-    int ready = 0;
-    do {
-        ready = poll(&input, 1, milliseconds);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
+    return readyWithin(STDIN_FILENO, false, milliseconds);
 }
 
 void terminalWrite(const char* data, std::size_t size) {
@@ -153,7 +156,7 @@ void terminalWrite(const char* data, std::size_t size) {
         ssize_t written = write(STDOUT_FILENO, data, size);
         if (written < 0) {
             if (wouldBlock()) {
-                waitUntilReady(STDOUT_FILENO, POLLOUT);
+                readyWithin(STDOUT_FILENO, true, -1);
                 continue;
             }
             if (errno == EINTR) {
