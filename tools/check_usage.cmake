@@ -1,11 +1,12 @@
-# Runs the perft tool (-DPERFT=path) with every kind of bad argument list and checks that each
-# gets the usage message on standard error, nothing on standard output, and exit status 2.
+# Runs the perft tool (-DPERFT=path; through -DEMULATOR=program when cross-built) with every
+# kind of bad argument list and checks that each gets the usage message on standard error,
+# nothing on standard output, and exit status 2.
 set(failures 0)
 
 function(expect_refused label)
-    execute_process(COMMAND "${PERFT}" ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
+    execute_process(COMMAND ${EMULATOR} "${PERFT}" ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
                     ERROR_VARIABLE err)
-    if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^usage: perft SIZE DEPTH\n")
+    if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^usage: perft SIZE DEPTH\r?\n")
         message(SEND_ERROR "${label}: status ${status}, stdout [${out}], stderr [${err}]")
         math(EXPR count "${failures} + 1")
         set(failures ${count} PARENT_SCOPE)
@@ -36,9 +37,9 @@ foreach(entry IN LISTS cases)
     expect_refused("${label}" ${argv})
 endforeach()
 # An empty argument does not survive a list; give it on its own.
-execute_process(COMMAND "${PERFT}" "" 3 RESULT_VARIABLE status OUTPUT_VARIABLE out
+execute_process(COMMAND ${EMULATOR} "${PERFT}" "" 3 RESULT_VARIABLE status OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)
-if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^usage: perft SIZE DEPTH\n")
+if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^usage: perft SIZE DEPTH\r?\n")
     message(SEND_ERROR "empty size: status ${status}, stdout [${out}], stderr [${err}]")
     math(EXPR failures "${failures} + 1")
 endif()

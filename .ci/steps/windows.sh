@@ -70,10 +70,8 @@ for program in "$game" "$perft"; do
     done
 done
 
-# perft_refuses_bad_arguments starts perft.exe from a CMake script without wine, and the
-# slow perft counts take minutes under wine; `perft 8 6` below stands for them.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE slow \
-    -E '^perft_refuses_bad_arguments$'
+# The slow perft counts take minutes under wine; `perft 8 6` below stands for them.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE slow
 
 count=$(wine "$perft" 8 6 | tr -d '\r')
 [ "$count" = 8200 ] || fail "perft 8 6 printed '$count', not 8200"
