@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the whole game for a bounded time; any crash, leak, undefined behaviour or input that
-# does not end fails the step. FUZZ_SECONDS sets the time (default 120).
+# does not end fails the step. FUZZ_SECONDS sets the time (default 120); FUZZ_FORK=N runs N
+# fuzzing processes side by side. What the fuzzer finds is kept in build-fuzz/corpus, so a
+# later run goes on from there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -27,4 +29,5 @@ artifacts="$build/artifacts"
 mkdir -p "$corpus" "$artifacts"
 # -timeout: an input still running after 10 s is a hang, and a hang is a finding.
 "$build/fuzz/fuzz_game" -max_total_time="${FUZZ_SECONDS:-120}" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" fuzz/corpus
+    ${FUZZ_FORK:+-fork="$FUZZ_FORK"} -artifact_prefix="$artifacts/" -print_final_stats=1 \
+    "$corpus" fuzz/corpus
