@@ -6,6 +6,8 @@
 #include "history/result.h"
 #include "test_support.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +34,32 @@ void removeWorkFolder() {
     fs::remove_all(workFolder, ignored);
 }
 
+constexpr const char* workFolderPrefix = "reversi-fuzz-";
+
+// A fuzzing process that crashed, or was killed for a timeout, left its folder behind; the
+// process id in the name tells whether its owner is gone.
+void removeAbandonedFolders(const fs::path& base) {
+    std::error_code ignored;
+    const std::string prefix = workFolderPrefix;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const long owner = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (owner > 0 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) {
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
 // The game reads and writes its files in the current folder; this one is the fuzzer's alone.
 void makeWorkFolder() {
     const fs::path base = fs::temp_directory_path();
+    removeAbandonedFolders(base);
     for (unsigned attempt = 0;; ++attempt) {
         fs::path candidate =
-            base / ("reversi-fuzz-" + std::to_string(::getpid()) + "-" + std::to_string(attempt));
+            base / (workFolderPrefix + std::to_string(::getpid()) + "-" + std::to_string(attempt));
         if (fs::create_directory(candidate)) {
             workFolder = candidate;
             break;
