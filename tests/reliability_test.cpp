@@ -95,8 +95,8 @@ struct SignalCase {
 
 TEST(reliability_test, a_signal_during_a_read_restores_the_terminal_and_ends_with_its_status) {
     const SignalCase cases[] = {
-        {SIGINT, true},  {SIGTERM, true},  {SIGHUP, true},
-        {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false},
+        {SIGINT, true},  {SIGTERM, true},  {SIGHUP, true},  {SIGQUIT, true},
+        {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGQUIT, false},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) +

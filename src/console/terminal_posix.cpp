@@ -109,6 +109,8 @@ void terminalOpen() {
     installHandler(SIGINT, leaveOnSignal);
     installHandler(SIGTERM, leaveOnSignal);
     installHandler(SIGHUP, leaveOnSignal);
+    // Ctrl-\ is a signal of the terminal's too; without this it would leave key mode on.
+    installHandler(SIGQUIT, leaveOnSignal);
     // Output piped to a program that has ended ("reversi | head"): the next screen, written
     // during a key read, would otherwise end the game with the terminal still in key mode.
     installHandler(SIGPIPE, leaveOnSignal);
