@@ -181,7 +181,8 @@ Step endOfInput() {
 // Control characters spelled out, for failure messages.
 std::string visible(const std::string& text) {
     std::string shown;
-    for (unsigned char c : text) {
+    for (char raw : text) {
+        const auto c = static_cast<unsigned char>(raw);
         if (c == '\r') {
             shown += "\\r";
         } else if (c == '\n') {
