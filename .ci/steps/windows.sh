@@ -7,18 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 
-packages=(g++-mingw-w64-x86-64 wine64 wine tmux cmake ninja-build libgtest-dev)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
-done
-if ((${#missing[@]})); then
-    started=$SECONDS
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
-    echo "windows: installed ${missing[*]} in $((SECONDS - started)) s"
-fi
+source .ci/install-missing.sh
+install_missing g++-mingw-w64-x86-64 wine64 wine tmux cmake ninja-build libgtest-dev
 
 build="build-windows"
 scratch=$(mktemp -d)
