@@ -2,6 +2,7 @@
 // through a pipe, with every screen compared byte for byte.
 #include "pty_session.h"
 #include "test_support.h"
+#include "text_helpers.h"
 
 #include <cctype>
 #include <cstdio>
@@ -143,14 +144,6 @@ std::vector<std::string> recordedTimes(const std::string& history) {
         times.push_back((*it)[1]);
     }
     return times;
-}
-
-std::string localTimeNow() {
-    std::time_t now = std::time(nullptr);
-    char text[32];
-    std::size_t length =
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-    return std::string(text, length);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -696,18 +689,18 @@ void expectOneRecord(const std::string& history, const std::string& first,
 
 TEST(e2e_test, two_player_game_on_4x4_at_a_terminal) {
     TempWorkDir folder;
-    const std::string earliest = localTimeNow();
+    const std::string earliest = localTimeText();
     runAtTerminal(folder.path(), fourByFourGame());
     expectOneRecord(readFile("GameHistory.txt"), "Ann", "Bob", 4, "Ann win !", 9, 1, earliest,
-                    localTimeNow());
+                    localTimeText());
 }
 
 TEST(e2e_test, two_player_game_on_4x4_through_a_pipe) {
     TempWorkDir folder;
-    const std::string earliest = localTimeNow();
+    const std::string earliest = localTimeText();
     runThroughPipe(folder.path(), fourByFourGame());
     expectOneRecord(readFile("GameHistory.txt"), "Ann", "Bob", 4, "Ann win !", 9, 1, earliest,
-                    localTimeNow());
+                    localTimeText());
 }
 
 // In a pipe Enter may come as a newline as well as a carriage return.
@@ -1138,7 +1131,7 @@ TEST(e2e_test, single_player_game_on_8x8_with_only_legal_computer_moves) {
     PtySession session(reversiBinary(), folder.path());
     ASSERT_TRUE(expectOutput(session, onTerminal(startScreen), "nothing"));
     RobatGame game(session);
-    const std::string earliest = localTimeNow();
+    const std::string earliest = localTimeText();
     ASSERT_TRUE(game.start());
     ASSERT_TRUE(game.playToTheEnd());
     ASSERT_TRUE(typeSteps(session, {exitChoice}));
@@ -1154,7 +1147,7 @@ TEST(e2e_test, single_player_game_on_8x8_with_only_legal_computer_moves) {
                     ann > robat   ? "Ann win !"
                     : ann < robat ? "Robat win !"
                                   : " Draw !",
-                    ann, robat, earliest, localTimeNow());
+                    ann, robat, earliest, localTimeText());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "board/game_state.h"
 #include "history/result.h"
 #include "test_support.h"
+#include "text_helpers.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -26,27 +27,6 @@ protected:
 
     TempWorkDir folder_;
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    EXPECT_EQ(start, text.size()) << "the last line has no newline";
-    return lines;
-}
-
-// The local time now, as the record writes it.
-std::string localTimeText() {
-    std::time_t now = std::time(nullptr);
-    char text[100];
-    std::size_t length =
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-    return std::string(text, length);
-}
 
 // The time of a record's last line lies between two readings of the clock.
 void expectTimeLine(const std::string& line, const std::string& before, const std::string& after) {
@@ -101,7 +81,7 @@ TEST_F(history_test, result_shows_the_winner_or_a_draw_and_appends_a_record) {
         const std::string before = localTimeText();
         EXPECT_EQ(runResult(), c.screen) << what;
         const std::string after = localTimeText();
-        std::vector<std::string> lines = linesOf(readFile(historyFileName));
+        std::vector<std::string> lines = splitLines(readFile(historyFileName));
         ASSERT_EQ(lines.size(), 8u) << what;
         expectTimeLine(lines.back(), before, after);
         lines.pop_back();
@@ -113,7 +93,7 @@ TEST_F(history_test, a_game_against_robat_is_recorded_under_player2) {
     Player2.name = "Robat";
     setBoard({"WB", "WW"});
     EXPECT_EQ(runResult(), "Robat win !\nAnn scores :1\nRobat scores :3\n");
-    const std::vector<std::string> lines = linesOf(readFile(historyFileName));
+    const std::vector<std::string> lines = splitLines(readFile(historyFileName));
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[2], "Player2 name :Robat");
     EXPECT_EQ(lines[4], "Robat win !");
@@ -130,7 +110,7 @@ TEST_F(history_test, records_are_appended_in_the_order_of_the_games) {
     setBoard({});
     runResult();
     const std::string after = localTimeText();
-    const std::vector<std::string> lines = linesOf(readFile(historyFileName));
+    const std::vector<std::string> lines = splitLines(readFile(historyFileName));
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[0], "kept from before");
     EXPECT_EQ(

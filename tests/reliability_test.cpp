@@ -2,6 +2,7 @@
 // once, and whatever a user can type or leave in its files by accident.
 #include "pty_session.h"
 #include "test_support.h"
+#include "text_helpers.h"
 
 #include <cerrno>
 #include <csignal>
@@ -35,15 +36,6 @@ std::string allByteValues() {
         bytes.push_back(static_cast<char>(value));
     }
     return bytes;
-}
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos;
-         at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -316,18 +308,6 @@ TEST(reliability_test, a_read_only_folder_is_reported_and_the_next_game_still_wo
 // ---------------------------------------------------------------------------------------------
 // Many games ending at once
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    EXPECT_EQ(start, text.size()) << "the last line has no newline";
-    return lines;
-}
-
 TEST(reliability_test, games_ending_at_the_same_moment_each_leave_one_whole_record) {
     for (const int games : {2, 50}) {
         SCOPED_TRACE(std::to_string(games) + " games at once");
@@ -500,7 +480,8 @@ TEST(reliability_test, a_key_held_down_at_a_terminal_redraws_once_for_every_pres
         ASSERT_TRUE(game.waitForKeyRead());
     }
     game.settle(100);
-    EXPECT_EQ(countOf(game.takeOutput(), " turn :"), 0u) << "more screens than key presses";
+    EXPECT_EQ(countOccurrences(game.takeOutput(), " turn :"), 0u)
+        << "more screens than key presses";
     // 10,000 steps right on a row of four end where they began.
     EXPECT_NE(lastScreen(game.output()).find("│ x + . . │ \n"), std::string::npos);
     game.sendSignal(SIGTERM);
@@ -547,7 +528,8 @@ TEST(reliability_test, memory_does_not_grow_with_the_number_of_key_presses) {
             runPiped(reversiBinary(), dir.path(),
                      game + std::string(static_cast<std::size_t>(presses[run]), 'd'), 20000);
         expectEndedNormally(played.status);
-        ASSERT_EQ(countOf(played.output, "Ann turn :"), static_cast<std::size_t>(presses[run]));
+        ASSERT_EQ(countOccurrences(played.output, "Ann turn :"),
+                  static_cast<std::size_t>(presses[run]));
         peakKb[run] = played.peakMemoryKb;
     }
     EXPECT_GT(peakKb[0], 0);

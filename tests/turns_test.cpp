@@ -3,6 +3,7 @@
 #include "board/marking.h"
 #include "flow/program.h"
 #include "test_support.h"
+#include "text_helpers.h"
 #include "turns/human_move.h"
 #include "turns/robat.h"
 #include "turns/turn_loop.h"
@@ -30,15 +31,6 @@ std::vector<std::string> screensOf(const std::string& output) {
     }
     screens.push_back(output.substr(start));
     return screens;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos;
-         at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
 }
 
 // The board rows of a drawn view read back in the notation of setBoard, with 'x' for the
@@ -310,7 +302,7 @@ TEST_F(turns_test, invalid_enter_pauses_then_asks_the_same_side_again) {
         // 'B' played (0, 1) on the second try; the marks are now those of 'W'.
         EXPECT_EQ(boardRows(), (std::vector<std::string>{"+B+.", ".BB.", "+BW.", "...."})) << what;
         EXPECT_FALSE(turn) << what;
-        EXPECT_EQ(occurrences(console.output(), "Invalid Move"), 1u) << what;
+        EXPECT_EQ(countOccurrences(console.output(), "Invalid Move"), 1u) << what;
     }
 }
 
@@ -388,7 +380,7 @@ TEST_F(turns_test, neither_side_able_to_move_ends_the_game_after_one_pass) {
                           "Bob win !\n"
                           "Ann scores :1\n"
                           "Bob scores :2\n");
-    EXPECT_EQ(occurrences(readFile("GameHistory.txt"), "Bob win !\n"), 1u);
+    EXPECT_EQ(countOccurrences(readFile("GameHistory.txt"), "Bob win !\n"), 1u);
 }
 
 TEST_F(turns_test, a_full_board_ends_the_game_without_a_pass) {
@@ -409,7 +401,7 @@ TEST_F(turns_test, a_full_board_ends_the_game_without_a_pass) {
                           "Ann win !\n"
                           "Ann scores :14\n"
                           "Bob scores :2\n");
-    EXPECT_EQ(occurrences(console.output(), "PASS!"), 0u);
+    EXPECT_EQ(countOccurrences(console.output(), "PASS!"), 0u);
 }
 
 struct TinyCase {
@@ -627,7 +619,7 @@ TEST_F(turns_test, cursor_is_kept_from_one_game_to_the_next) {
     ScriptedConsole console("1\n8\n2\nAnn Bob\n" + eightByEightWipeOut().text() +
                             "1\n4\n2\nAnn Bob\nd");
     EXPECT_TRUE(console.runUntilEnd(mainLoop));
-    EXPECT_EQ(occurrences(console.output(), "Game Finished\nAnn win !\n"), 1u);
+    EXPECT_EQ(countOccurrences(console.output(), "Game Finished\nAnn win !\n"), 1u);
     const std::vector<std::string> screens = screensOf(console.output());
     EXPECT_EQ(drawnRows(screens.back()),
               (std::vector<std::string>{".+..", "+WB.", "xBW+", "..+."}));
