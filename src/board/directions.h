@@ -13,10 +13,3 @@ constexpr direction directions[8] = {{0, 1},   {0, -1}, {-1, 0}, {1, 0},
 inline bool onBoard(int i, int j, int n) {
     return i >= 0 && i < n && j >= 0 && j < n;
 }
-
-inline char moverPiece(bool blackToMove) {
-    return blackToMove ? 'B' : 'W';
-}
-inline char opponentPiece(bool blackToMove) {
-    return blackToMove ? 'W' : 'B';
-}

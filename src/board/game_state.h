@@ -52,6 +52,13 @@ extern int gamesize;
 extern player Player1;
 extern player Player2;
 extern bool turn;  // true: Player1 ('B') to move; false: Player2 ('W')
+// The disc letters of the side to move and of its opponent, for a value of turn.
+inline char moverPiece(bool blackToMove) {
+    return blackToMove ? 'B' : 'W';
+}
+inline char opponentPiece(bool blackToMove) {
+    return blackToMove ? 'W' : 'B';
+}
 extern bool singlemood;
 extern int cursor_i;
 extern int cursor_j;

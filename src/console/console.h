@@ -24,7 +24,11 @@ void setUtf8();
 // Input. Every read flushes the output first. At the end of input the program ends.
 int readKey();
 void waitForKey();
+// Reads an integer after any blanks; the rest of its line is dropped by the next key read.
+// False for an entry that is no number, whose whole line is then dropped at once.
 bool readNumber(int& number);
+// Reads one blank-delimited word; what follows it on the line is left for the next word read
+// and dropped by the next key read.
 std::string readWord();
 
 // Start-up: remembers the terminal's modes and restores them on every way out.
