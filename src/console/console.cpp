@@ -187,8 +187,15 @@ void resetInput() {
 
 }  // namespace
 
+// Past this much, collected output goes out at once: a file shown on screen takes no more
+// memory than this, whatever its size, while a board view (one call) still goes in one write.
+constexpr std::size_t outputBound = std::size_t{1} << 20;
+
 void print(std::string_view text) {
     pendingOutput.append(text);
+    if (pendingOutput.size() > outputBound) {
+        flushOutput();
+    }
 }
 
 void flushOutput() {

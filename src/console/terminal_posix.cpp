@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <string>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -102,6 +104,21 @@ bool readyWithin(int fd, bool forWriting, int milliseconds) {
     }
 }
 
+// Output that cannot be written (a full disk, a terminal gone): playing on blind would show
+// the user nothing, so the game ends with the terminal given back and the reason told.
+[[noreturn]] void leaveOnWriteError(int error) {
+    terminalRestore();
+    if (error == EPIPE) {
+        _exit(128 + SIGPIPE);  // the reader has ended, as when the signal does it
+    }
+    const std::string message =
+        std::string("reversi: cannot write to standard output: ") + std::strerror(error) + "\n";
+    if (write(STDERR_FILENO, message.data(), message.size()) < 0) {
+        // Nowhere left to tell it; the status still does.
+    }
+    _exit(1);
+}
+
 }  // namespace
 
 void terminalOpen() {
@@ -114,6 +131,9 @@ void terminalOpen() {
     // Output piped to a program that has ended ("reversi | head"): the next screen, written
     // during a key read, would otherwise end the game with the terminal still in key mode.
     installHandler(SIGPIPE, leaveOnSignal);
+    // The history file at the file-size limit: the append then fails, is taken back and
+    // reported, where the signal would end the game with its result unseen.
+    installHandler(SIGXFSZ, SIG_IGN);
     if (haveSavedModes) {
         installHandler(SIGTSTP, suspendOnSignal);
     }
@@ -164,7 +184,7 @@ void terminalWrite(const char* data, std::size_t size) {
             if (errno == EINTR) {
                 continue;
             }
-            return;  // the terminal is gone; nothing more can be shown
+            leaveOnWriteError(errno);
         }
         data += written;
         size -= static_cast<std::size_t>(written);

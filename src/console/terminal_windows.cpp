@@ -74,6 +74,26 @@ void restoreConsole() {
     _exit(status);
 }
 
+// Output that cannot be written (a full disk, a console gone): playing on blind would show
+// the user nothing, so the game ends with the console given back and the reason told.
+[[noreturn]] void leaveOnWriteError(DWORD error) {
+    restoreConsole();
+    char reason[256] = "";
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reason, sizeof reason, nullptr);
+    std::string message = "reversi: cannot write to standard output: ";
+    message.append(reason, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    message += "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()),
+              &written, nullptr);
+    _exit(1);
+}
+
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI leaveOnControl(DWORD event) {
     switch (event) {
@@ -154,8 +174,11 @@ void writeToConsole(std::string_view text) {
     DWORD left = static_cast<DWORD>(converted.size());
     while (left > 0) {
         DWORD written = 0;
-        if (!WriteConsoleW(saved.output, next, left, &written, nullptr) || written == 0) {
-            return;  // the console is gone; nothing more can be shown
+        if (!WriteConsoleW(saved.output, next, left, &written, nullptr)) {
+            leaveOnWriteError(GetLastError());
+        }
+        if (written == 0) {
+            leaveOnWriteError(ERROR_WRITE_FAULT);
         }
         next += written;
         left -= written;
@@ -173,10 +196,10 @@ void writeToFile(const char* data, std::size_t size) {
                 // Nobody will see another screen, so playing on blind is pointless.
                 leaveWith(brokenPipeStatus);
             }
-            return;  // a full disk: the output has nowhere to go
+            leaveOnWriteError(error);
         }
         if (written == 0) {
-            return;
+            leaveOnWriteError(ERROR_WRITE_FAULT);
         }
         data += written;
         size -= written;

@@ -3,37 +3,29 @@
 
 #include "console/console.h"
 #include "history/result.h"
+#include "history/text_files.h"
 
-#include <cstdio>
 #include <string_view>
 
 namespace {
 
-// Prints the file line by line, each line ended by a newline; false when it cannot be read.
+// Every piece of a file's text reaches the screen through here.
+void showFileText(std::string_view text) {
+    print(text);
+}
+
+// Prints the file as it is, block by block, and a newline after a last line without one;
+// false when it cannot be read.
 bool showTextFile(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    char chunk[65536];
     char last = '\n';
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        print(std::string_view(chunk, got));
-        last = chunk[got - 1];
-    }
-    const bool readable = !std::ferror(file);
-    std::fclose(file);
+    const bool readable = readTextFile(path, [&last](std::string_view block) {
+        showFileText(block);
+        last = block.back();
+    });
     if (last != '\n') {
         print("\n");
     }
     return readable;
-}
-
-// Empties the history file, creating it when missing; false when that cannot be done.
-bool emptyTextFile(const char* path) {
-    std::FILE* file = std::fopen(path, "wb");
-    return file != nullptr && std::fclose(file) == 0;
 }
 
 void reportHistory() {

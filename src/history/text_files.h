@@ -1,0 +1,18 @@
+// The game's text files on disk: shown block by block, appended to a whole record at a time,
+// emptied. Only regular files count: a FIFO or a device under one of the files' names is
+// never waited on, read or written, and is told as a file that cannot be opened.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Hands the file's bytes to show in blocks of a fixed size, so that a file of any size
+// takes no more memory than one block; false when it cannot be opened or read to its end.
+bool readTextFile(const char* path, const std::function<void(std::string_view)>& show);
+// Appends text at the end of the file, creating it when missing, after a newline when the
+// file does not end with one. All of it or nothing: an append that fails half-way leaves
+// the file as it was. Appends by other games wait for this one to finish.
+bool appendWhole(const char* path, const std::string& text);
+// Empties the file, creating it when missing; false when that cannot be done.
+bool emptyTextFile(const char* path);
