@@ -285,4 +285,22 @@ TEST_F(flow_test, history_written_by_real_games_is_reported_exactly) {
                                                "Cid scores :0", "Robat scores :0"}));
 }
 
+TEST_F(flow_test, files_that_are_devices_are_told_as_files_that_cannot_be_opened) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no device file to link the game's files to";
+#else
+    // A device reads as an empty file and takes every write: shown as an empty file, or
+    // emptied, it would hide that the game's file is not there at all.
+    std::filesystem::create_symlink("/dev/null", "Help.txt");
+    std::filesystem::create_symlink("/dev/null", historyFileName);
+    const Session run = runProgram("2\n93\n1\n93\n2\n94\n");
+    EXPECT_FALSE(run.ranOut);
+    EXPECT_EQ(run.output, mainMenu + clear + "Help not opened\n" + mainMenu + clear + historyMenu +
+                              clear + "Game history file not opened\n" + mainMenu + clear +
+                              historyMenu + clear + "Game history file not deleted" + mainMenu +
+                              clear);
+    EXPECT_TRUE(std::filesystem::is_symlink(historyFileName));
+#endif
+}
+
 }  // namespace

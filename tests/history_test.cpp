@@ -182,4 +182,16 @@ TEST_F(history_test, date_and_time_are_local_with_two_digit_fields) {
     }
 }
 
+TEST_F(history_test, a_history_without_its_last_newline_gets_one_before_the_record) {
+    const std::vector<std::string> kept = {"kept from before", "its last line unended"};
+    writeFile(historyFileName, kept[0] + "\n" + kept[1]);
+    setBoard({"BB", "BW"});
+    runResult();
+    const std::vector<std::string> lines = splitLines(readFile(historyFileName));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), kept);
+    EXPECT_EQ(lines[2], hyphens);
+    EXPECT_EQ(lines[3], "Player1 name :Ann");
+}
+
 }  // namespace

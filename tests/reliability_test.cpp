@@ -9,11 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -580,6 +584,245 @@ TEST(reliability_test, a_history_of_a_hundred_thousand_records_is_shown_in_full)
     EXPECT_NE(run.output.find(clearSequence + history + clearSequence + "1.Newgame\n"),
               std::string::npos);
     EXPECT_EQ(readFile("GameHistory.txt"), history);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The history and help files under faults, and output that cannot be written
+
+// Text of exactly size bytes in whole lines, standing for a history kept from earlier games.
+std::string earlierHistory(std::size_t size) {
+    const std::string line = std::string(99, 'h') + "\n";
+    std::string text;
+    while (text.size() + line.size() < size) {
+        text += line;
+    }
+    return text + std::string(size - text.size() - 1, 'h') + "\n";
+}
+
+// A file system of its own, 64 KiB in all, mounted on a new folder for the test's life.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& path) : path_(path) {
+        if (mkdir(path.c_str(), 0755) != 0 ||
+            mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            why_ = std::strerror(errno);
+        }
+    }
+    ~SmallFileSystem() {
+        if (mounted()) {
+            umount2(path_.c_str(), MNT_DETACH);
+        }
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return why_.empty(); }
+    const std::string& whyNot() const { return why_; }
+    const std::string& path() const { return path_; }
+    // Takes up all the space that is left with a file of its own.
+    void fill() const {
+        const int file = open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string block(4096, 'f');
+        while (write(file, block.data(), block.size()) > 0) {
+        }
+        close(file);
+    }
+    void makeRoom() const { unlink(filler().c_str()); }
+
+private:
+    std::string filler() const { return path_ + "/filler"; }
+
+    std::string path_;
+    std::string why_;
+};
+
+// Starts program under a limit on the size of every file it writes, as "ulimit -f" in a
+// shell would; the test itself is back under its own limit as soon as the program is on
+// its way.
+std::unique_ptr<PtySession> startUnderFileSizeLimit(rlim_t bytes, const std::string& program,
+                                                    const std::string& folder,
+                                                    const std::vector<std::string>& args = {}) {
+    rlimit own{};
+    getrlimit(RLIMIT_FSIZE, &own);
+    rlimit limited = own;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    auto started = std::make_unique<PtySession>(program, folder, args);
+    setrlimit(RLIMIT_FSIZE, &own);
+    return started;
+}
+
+// Two games whose records find no room, each told so on its result screen, then Exit.
+void playTwoGamesWhoseRecordsFail(PtySession& game) {
+    ASSERT_TRUE(game.waitFor("4.Exit"));
+    playTwoByTwoGame(game, "Ann", "Bob");
+    playTwoByTwoGame(game, "Cid", "Dee");
+    game.send("4\n");
+    expectEndedNormally(game.wait());
+}
+
+// The history kept from earlier games ends 40 bytes before a boundary: the first 40 bytes
+// of a record fit, the rest does not.
+constexpr std::size_t roomForARecord = 40;
+
+TEST(reliability_test, a_record_that_does_not_fit_on_a_full_disk_leaves_the_history_as_it_was) {
+    TempWorkDir dir;
+    SmallFileSystem disk(dir.path() + "/disk");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "a small file system to fill cannot be mounted here (that needs root): "
+                     << disk.whyNot();
+    }
+    const std::string historyPath = disk.path() + "/GameHistory.txt";
+    // Memory pages are the file system's blocks.
+    const std::string history = earlierHistory(4096 - roomForARecord);
+    writeFile(historyPath, history);
+    disk.fill();
+    {
+        PtySession game(reversiBinary(), disk.path());
+        playTwoGamesWhoseRecordsFail(game);
+    }
+    EXPECT_EQ(readFile(historyPath), history);
+
+    // With room again, the next record comes right after the earlier history, whole.
+    disk.makeRoom();
+    const PipedRun run = runPiped(reversiBinary(), disk.path(), twoByTwoGame + "x4\n");
+    expectEndedNormally(run.status);
+    const std::string now = readFile(historyPath);
+    ASSERT_EQ(now.compare(0, history.size(), history), 0);
+    const std::vector<std::string> record = splitLines(now.substr(history.size()));
+    ASSERT_EQ(record.size(), 8u);
+    EXPECT_EQ(record[0], std::string(36, '-'));
+    EXPECT_EQ(record[1], "Player1 name :Ann");
+}
+
+TEST(reliability_test, a_record_past_the_file_size_limit_leaves_the_history_as_it_was) {
+    TempWorkDir dir;
+    constexpr rlim_t limit = 8192;
+    const std::string history = earlierHistory(limit - roomForARecord);
+    writeFile("GameHistory.txt", history);
+    {
+        const std::unique_ptr<PtySession> game =
+            startUnderFileSizeLimit(limit, reversiBinary(), dir.path());
+        playTwoGamesWhoseRecordsFail(*game);
+    }
+    EXPECT_EQ(readFile("GameHistory.txt"), history);
+}
+
+TEST(reliability_test, a_fifo_or_a_device_under_a_file_name_is_a_file_that_cannot_be_opened) {
+    struct Fault {
+        const char* what;
+        int (*make)(const char* path);
+    };
+    // A FIFO would hold the game in its open for ever; a device would take every record or
+    // give a help text without end.
+    const Fault faults[] = {
+        {"a FIFO", [](const char* path) { return mkfifo(path, 0644); }},
+        {"a link to /dev/zero", [](const char* path) { return symlink("/dev/zero", path); }},
+    };
+    struct Place {
+        const char* where;
+        const char* file;
+        std::string script;
+        std::string shown;
+    };
+    const std::string backToMenu = clearSequence + "1.Newgame\n";
+    const Place places[] = {
+        {"help", "Help.txt", "2\nx4\n", clearSequence + "Help not opened\n" + backToMenu},
+        {"report", "GameHistory.txt", "3\n1\nx4\n",
+         clearSequence + "Game history file not opened\n" + backToMenu},
+        {"delete", "GameHistory.txt", "3\n2\nx4\n",
+         clearSequence + "Game history file not deleted" + backToMenu},
+        {"end of a game", "GameHistory.txt", twoByTwoGame + "x4\n",
+         "Bob scores :2\nGame history file not opened\n" + backToMenu},
+    };
+    for (const Fault& fault : faults) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::string(fault.what) + " at the " + place.where);
+            TempWorkDir dir;
+            ASSERT_EQ(fault.make(place.file), 0) << std::strerror(errno);
+            struct stat before {};
+            ASSERT_EQ(lstat(place.file, &before), 0);
+            const PipedRun run = runPiped(reversiBinary(), dir.path(), place.script);
+            expectEndedNormally(run.status);
+            EXPECT_NE(run.output.find(place.shown), std::string::npos);
+            EXPECT_TRUE(endsWith(run.output, exitScreen));
+            struct stat after {};
+            ASSERT_EQ(lstat(place.file, &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode) << "the file was replaced";
+        }
+    }
+}
+
+// The highest resident memory of a running process so far, in KB.
+long peakMemoryKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string field = "VmHWM:";
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, field.size(), field) == 0) {
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+std::string shellWord(const std::string& text) {
+    return "'" + text + "'";
+}
+
+TEST(reliability_test, memory_does_not_grow_with_the_size_of_the_help_file) {
+    const NoFreedMemoryHeldBack measuredAsTheGameKeepsIt;
+    const std::size_t sizes[2] = {std::size_t{1} << 10, std::size_t{64} << 20};
+    long peakKb[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        TempWorkDir dir;
+        writeFile("Help.txt", earlierHistory(sizes[run]));
+        // The screens go nowhere, so that the help text is shown at the speed of the game.
+        PtySession game("/bin/sh", dir.path(),
+                        {"-c", "exec " + shellWord(reversiBinary()) + " >/dev/null"});
+        game.send("2\n");
+        // The whole text shown: the game waits in the pause after it.
+        ASSERT_TRUE(game.waitForKeyRead(20000));
+        peakKb[run] = peakMemoryKb(game.pid());
+        game.send("x4\n");
+        expectEndedNormally(game.wait());
+    }
+    EXPECT_GT(peakKb[0], 0);
+    EXPECT_LT(peakKb[1], peakKb[0] + 4096)
+        << "peak memory " << peakKb[0] << " KB with a 1 KB help file, " << peakKb[1]
+        << " KB with a 64 MB one";
+}
+
+TEST(reliability_test, output_that_cannot_be_written_ends_the_game_with_status_1_and_its_reason) {
+    const std::string game = shellWord(reversiBinary());
+    {
+        SCOPED_TRACE("standard output on a full device");
+        TempWorkDir dir;
+        PtySession shell("/bin/sh", dir.path(), {"-c", "exec " + game + " >/dev/full"});
+        const termios before = shell.startModes();
+        const ExitStatus status = shell.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 1);
+        EXPECT_EQ(shell.output(),
+                  "reversi: cannot write to standard output: No space left on device\r\n");
+        expectSameModes(before, shell.modes());
+    }
+    {
+        SCOPED_TRACE("standard output on a file that reaches the file-size limit in a game");
+        TempWorkDir dir;
+        const std::unique_ptr<PtySession> shell = startUnderFileSizeLimit(
+            4096, "/bin/sh", dir.path(), {"-c", "exec " + game + " >screens"});
+        const termios before = shell->startModes();
+        shell->send(fourByFourGame);
+        for (int key = 0; key < 100 && shell->waitForKeyRead(); ++key) {
+            shell->send("d");
+        }
+        const ExitStatus status = shell->wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 1);
+        EXPECT_TRUE(endsWith(shell->output(),
+                             "Bob\r\nreversi: cannot write to standard output: File too large\r\n"))
+            << shell->output();
+        expectSameModes(before, shell->modes());
+    }
 }
 
 }  // namespace
