@@ -5,6 +5,7 @@
 #include "text_helpers.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -705,6 +707,48 @@ TEST(reliability_test, a_record_past_the_file_size_limit_leaves_the_history_as_i
         playTwoGamesWhoseRecordsFail(*game);
     }
     EXPECT_EQ(readFile("GameHistory.txt"), history);
+}
+
+// True once the process sleeps in the system call given, or false when the time is up.
+bool waitUntilBlockedIn(pid_t pid, long call, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        std::ifstream now("/proc/" + std::to_string(pid) + "/syscall");
+        long number = -1;
+        if (now >> number && number == call) {
+            return true;
+        }
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history) {
+    TempWorkDir dir;
+    const std::string history = earlierHistory(1000);
+    writeFile("GameHistory.txt", history);
+    // The test holds the file as a game that is writing its own record would.
+    const int held = open("GameHistory.txt", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_SETLK, &whole), 0) << std::strerror(errno);
+
+    PtySession game(reversiBinary(), dir.path());
+    ASSERT_TRUE(game.waitFor("4.Exit"));
+    game.send(twoByTwoGame);
+    ASSERT_TRUE(waitUntilBlockedIn(game.pid(), SYS_fcntl)) << "the game did not wait its turn";
+    EXPECT_EQ(readFile("GameHistory.txt"), history);
+
+    close(held);
+    ASSERT_TRUE(game.waitFor("Bob scores :2"));
+    ASSERT_TRUE(game.waitForKeyRead());
+    const std::string now = readFile("GameHistory.txt");
+    ASSERT_EQ(now.compare(0, history.size(), history), 0);
+    EXPECT_EQ(splitLines(now.substr(history.size())).size(), 8u);
+    game.send("x4\n");
+    expectEndedNormally(game.wait());
 }
 
 TEST(reliability_test, a_fifo_or_a_device_under_a_file_name_is_a_file_that_cannot_be_opened) {
