@@ -252,7 +252,8 @@ private:
 // Plays a 2 x 2 game, which ends at once, and checks the result screen.
 void playTwoByTwoGame(PtySession& game, const std::string& first, const std::string& second) {
     game.send("1\n2\n2\n" + first + "\n" + second + "\n");
-    ASSERT_TRUE(game.waitFor("Game history file not opened"));
+    // To the screen's last byte: the game may be waiting for the key before all of it is here.
+    ASSERT_TRUE(game.waitFor("Game history file not opened\r\n"));
     ASSERT_TRUE(game.waitForKeyRead());
     EXPECT_EQ(lastScreen(game.output()), "┌─────┐\n"
                                          "│ ■ □ │\n"
