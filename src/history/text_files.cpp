@@ -30,40 +30,23 @@ enum class Access { read, append, write };
 
 using Offset = long long;
 
-bool isRegular(unsigned short mode) {
-    return (mode & _S_IFMT) == _S_IFREG;
-}
+constexpr int readOnly = _O_RDONLY;
+constexpr int writeOnly = _O_WRONLY;
+constexpr int readWrite = _O_RDWR;
+constexpr int appending = _O_APPEND;
+constexpr int creating = _O_CREAT;
 
-int openFlags(Access access) {
-    switch (access) {
-    case Access::read:
-        return _O_RDONLY;
-    case Access::append:
-        // Read as well, to see whether the file ends with a newline.
-        return _O_RDWR | _O_APPEND | _O_CREAT;
-    default:
-        return _O_WRONLY | _O_CREAT;
-    }
-}
-
-int openRegular(const char* path, Access access) {
+bool existsButNotRegular(const char* path) {
     struct _stat64 status {};
-    if (_stat64(path, &status) == 0 && !isRegular(status.st_mode)) {
-        return -1;
-    }
-    const int flags = openFlags(access) | _O_BINARY | _O_NOINHERIT;
-    int file = _open(path, flags, _S_IREAD | _S_IWRITE);
-    if (file < 0 && access == Access::append && errno == EACCES) {
-        file = _open(path, (flags & ~_O_RDWR) | _O_WRONLY, _S_IREAD | _S_IWRITE);
-    }
-    if (file < 0) {
-        return -1;
-    }
-    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(file))) != FILE_TYPE_DISK) {
-        _close(file);
-        return -1;
-    }
-    return file;
+    return _stat64(path, &status) == 0 && (status.st_mode & _S_IFMT) != _S_IFREG;
+}
+
+int openWith(const char* path, int flags) {
+    return _open(path, flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+bool isRegular(int file) {
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(file))) == FILE_TYPE_DISK;
 }
 
 // The whole file and all that may be appended to it.
@@ -97,17 +80,8 @@ long readBlock(int file, char* buffer, std::size_t size) {
     return _read(file, buffer, static_cast<unsigned>(size));
 }
 
-bool writeAll(int file, const char* data, std::size_t size) {
-    while (size > 0) {
-        const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
-        const int written = _write(file, data, chunk);
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+long writeSome(int file, const char* data, std::size_t size) {
+    return _write(file, data, size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size));
 }
 
 bool truncateTo(int file, Offset length) {
@@ -118,41 +92,31 @@ bool truncateTo(int file, Offset length) {
 
 using Offset = off_t;
 
-int openFlags(Access access) {
-    switch (access) {
-    case Access::read:
-        return O_RDONLY;
-    case Access::append:
-        // Read as well, to see whether the file ends with a newline.
-        return O_RDWR | O_APPEND | O_CREAT;
-    default:
-        return O_WRONLY | O_CREAT;
-    }
+constexpr int readOnly = O_RDONLY;
+constexpr int writeOnly = O_WRONLY;
+constexpr int readWrite = O_RDWR;
+constexpr int appending = O_APPEND;
+constexpr int creating = O_CREAT;
+
+bool existsButNotRegular(const char* path) {
+    struct stat status {};
+    return stat(path, &status) == 0 && !S_ISREG(status.st_mode);
 }
 
-// What is not a regular file is not opened at all where that can be seen beforehand, and
-// given up once open otherwise. The open itself does not wait: a FIFO would hold it until
-// another program opened the other end.
-int openRegular(const char* path, Access access) {
+// The open itself does not wait: a FIFO would hold it until another program opened the
+// other end.
+int openWith(const char* path, int flags) {
+    return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+}
+
+// Reads and writes of a regular file then wait as they should.
+bool isRegular(int file) {
     struct stat status {};
-    if (stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
-        return -1;
-    }
-    const int flags = openFlags(access) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int file = open(path, flags, 0644);
-    // A history file the user may write but not read still takes records.
-    if (file < 0 && access == Access::append && errno == EACCES) {
-        file = open(path, (flags & ~O_RDWR) | O_WRONLY, 0644);
-    }
-    if (file < 0) {
-        return -1;
-    }
     if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(file);
-        return -1;
+        return false;
     }
     fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
-    return file;
+    return true;
 }
 
 // The whole file and all that may be appended to it; the lock goes with the close. Where
@@ -194,19 +158,11 @@ long readBlock(int file, char* buffer, std::size_t size) {
     return static_cast<long>(got);
 }
 
-bool writeAll(int file, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(file, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+long writeSome(int file, const char* data, std::size_t size) {
+    ssize_t written = 0;
+    while ((written = write(file, data, size)) < 0 && errno == EINTR) {
     }
-    return true;
+    return static_cast<long>(written);
 }
 
 bool truncateTo(int file, Offset length) {
@@ -217,6 +173,48 @@ bool truncateTo(int file, Offset length) {
 }
 
 #endif
+
+bool writeAll(int file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const long written = writeSome(file, data, size);
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+int openFlags(Access access) {
+    switch (access) {
+    case Access::read:
+        return readOnly;
+    case Access::append:
+        // Read as well, to see whether the file ends with a newline.
+        return readWrite | appending | creating;
+    default:
+        return writeOnly | creating;
+    }
+}
+
+// What is not a regular file is not opened at all where that can be seen beforehand, and
+// given up once open otherwise (it may have come in its place meanwhile).
+int openRegular(const char* path, Access access) {
+    if (existsButNotRegular(path)) {
+        return -1;
+    }
+    int file = openWith(path, openFlags(access));
+    // A history file the user may write but not read still takes records.
+    if (file < 0 && access == Access::append && errno == EACCES) {
+        file = openWith(path, writeOnly | appending | creating);
+    }
+    if (file >= 0 && !isRegular(file)) {
+        closeFile(file);
+        return -1;
+    }
+    return file;
+}
 
 // True when what is appended starts a line of its own: the file is empty or ends with a
 // newline. A byte that cannot be read (a file the user may write but not read) counts as one.
