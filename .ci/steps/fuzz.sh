@@ -6,10 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-source .ci/install-missing.sh
+source .ci/lib.sh
 install_missing clang libclang-rt-14-dev cmake ninja-build
 
-build=build-fuzz
+build="build-fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DREVERSI_FUZZ=ON -DREVERSI_WERROR=ON -DREVERSI_TESTS=OFF -DREVERSI_TOOLS=OFF
 cmake --build "$build" --target fuzz_game

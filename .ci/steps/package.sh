@@ -5,29 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-source .ci/install-missing.sh
+source .ci/lib.sh
 install_missing cmake g++ ninja-build dpkg-dev gzip groff-base
 
 build="build-package"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-
-fail() {
-    echo "package: $*" >&2
-    exit 1
-}
-
-# Shows where two files differ, byte by byte, and fails.
-expect_same() {
-    local expected=$1 actual=$2 what=$3
-    if ! cmp -s "$expected" "$actual"; then
-        echo "--- expected" >&2
-        od -c "$expected" | head -40 >&2
-        echo "--- actual" >&2
-        od -c "$actual" | head -40 >&2
-        fail "$what differs"
-    fi
-}
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \

@@ -4,11 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-source .ci/install-missing.sh
+source .ci/lib.sh
 install_missing valgrind cmake ninja-build g++
 
 # Debug information for the reports, optimised as the game ships.
-build=build-valgrind
+build="build-valgrind"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREVERSI_WERROR=ON \
     -DREVERSI_TESTS=OFF -DREVERSI_TOOLS=OFF
 cmake --build "$build" --target reversi
@@ -42,12 +42,8 @@ status=0
     --errors-for-leak-kinds=all --track-origins=yes "$OLDPWD/$build/reversi" \
     <keys >screen 2>valgrind.log) || status=$?
 cat "$work/valgrind.log"
-if ((status != 0)); then
-    echo "valgrind: the game ended with status $status" >&2
-    exit 1
-fi
+((status == 0)) || fail "the game ended with status $status"
 # The run must have been a whole game and its record, not an early end of input.
-grep -q 'Game Finished' "$work/screen" || { echo "valgrind: the game did not finish" >&2; exit 1; }
-grep -q '^Player2 name :Robat$' "$work/GameHistory.txt" ||
-    { echo "valgrind: no record of the game" >&2; exit 1; }
+grep -q 'Game Finished' "$work/screen" || fail "the game did not finish"
+grep -q '^Player2 name :Robat$' "$work/GameHistory.txt" || fail "no record of the game"
 echo "valgrind: a whole game of size $size, no errors, no leaks"

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 
-source .ci/install-missing.sh
+source .ci/lib.sh
 install_missing g++-mingw-w64-x86-64 wine64 wine tmux cmake ninja-build libgtest-dev
 
 build="build-windows"
@@ -24,19 +24,6 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-fail() {
-    echo "windows: $*" >&2
-    exit 1
-}
-
-expect_same() {
-    local expected=$1 actual=$2 what=$3
-    if ! cmp -s "$expected" "$actual"; then
-        cmp "$expected" "$actual" >&2 || true
-        fail "$what differs"
-    fi
-}
 
 # The first start creates the prefix; later starts take a fraction of a second.
 started=$SECONDS
