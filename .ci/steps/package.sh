@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package with Debian's own hardening flags, checks its metadata and file
-# list, unpacks it into a scratch root and plays the unpacked game through its menu; checks
-# `cmake --install` the same way.
+# Builds the Debian package with Debian's own hardening flags, checks it with lintian (an error
+# or a warning fails the step), checks its metadata, file list and man page, unpacks it into a
+# scratch root and plays the unpacked game through its menu; checks `cmake --install` the same
+# way.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 source .ci/lib.sh
-install_missing cmake g++ ninja-build dpkg-dev gzip groff-base
+install_missing cmake g++ ninja-build dpkg-dev gzip groff-base binutils lintian mandoc
 
 build="build-package"
 scratch=$(mktemp -d)
@@ -29,6 +30,11 @@ deb=${debs[0]}
 echo "package: ${deb}"
 dpkg-deb --info "$deb"
 
+# Info tags are shown but pass; the overrides, each with its reason, are shown too.
+lintian --fail-on error,warning --display-info --show-overrides "$deb" ||
+    fail "lintian reports an error or a warning"
+echo "package: lintian: no error, no warning"
+
 field() {
     dpkg-deb --field "$deb" "$1"
 }
@@ -46,7 +52,6 @@ done
 
 # The file list, exactly: Debian's places for a game, its documents and its man page.
 dpkg-deb --contents "$deb" >"$scratch/listing"
-awk '{ print $NF }' "$scratch/listing" | sort >"$scratch/contents"
 sort >"$scratch/expected-contents" <<'EOF'
 ./usr/
 ./usr/games/
@@ -56,24 +61,57 @@ sort >"$scratch/expected-contents" <<'EOF'
 ./usr/share/doc/reversi/
 ./usr/share/doc/reversi/Help.txt
 ./usr/share/doc/reversi/README.md
+./usr/share/doc/reversi/changelog.gz
+./usr/share/doc/reversi/copyright
+./usr/share/games/
+./usr/share/games/reversi/
+./usr/share/games/reversi/Help.txt
+./usr/share/lintian/
+./usr/share/lintian/overrides/
+./usr/share/lintian/overrides/reversi
 ./usr/share/man/
 ./usr/share/man/man6/
 ./usr/share/man/man6/reversi.6.gz
 EOF
+# dpkg-deb lists a link as "name -> target": the name is the third field from the end.
+awk '{ print ($(NF - 1) == "->") ? $(NF - 2) : $NF }' "$scratch/listing" | sort >"$scratch/contents"
 expect_same "$scratch/expected-contents" "$scratch/contents" "package file list"
 grep -q '^-rwxr-xr-x root/root .* \./usr/games/reversi$' "$scratch/listing" ||
     fail "the game is not an executable owned by root"
+grep -q '^lrwxrwxrwx .* \./usr/share/doc/reversi/Help\.txt -> \.\./\.\./games/reversi/Help\.txt$' \
+    "$scratch/listing" || fail "the documents' Help.txt is not a link to the game's copy"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-cmp -s Help.txt "$root/usr/share/doc/reversi/Help.txt" || fail "Help.txt changed in the package"
+cmp -s Help.txt "$root/usr/share/games/reversi/Help.txt" || fail "Help.txt changed in the package"
+cmp -s Help.txt "$root/usr/share/doc/reversi/Help.txt" || fail "the documents' Help.txt is not it"
 file_type=$(od -An -c -N4 "$root/usr/games/reversi" | tr -d ' ')
 [ "$file_type" = '177ELF' ] || fail "usr/games/reversi is no executable: $file_type"
+# Stripped as dh_strip strips: no symbols, no compiler comment.
+sections=$(LC_ALL=C readelf -S -W "$root/usr/games/reversi")
+! grep -Eq ' \.(comment|symtab|debug_[a-z]+) ' <<<"$sections" || fail "the game is not stripped"
 
-# The man page renders without a warning.
+# The man page: clean in groff on every device, in the C locale as in UTF-8, and in mandoc,
+# with the version and the date of the release.
+man_page="$scratch/reversi.6"
 gzip -t "$root/usr/share/man/man6/reversi.6.gz"
-zcat "$root/usr/share/man/man6/reversi.6.gz" | groff -man -Tutf8 -ww -z 2>"$scratch/man-warnings"
-[ ! -s "$scratch/man-warnings" ] || fail "man page warnings: $(cat "$scratch/man-warnings")"
+zcat "$root/usr/share/man/man6/reversi.6.gz" >"$man_page"
+for locale in C C.UTF-8; do
+    for device in "" -Tascii -Tutf8 -Tps; do
+        LC_ALL=$locale groff -man -ww -z $device "$man_page" 2>"$scratch/man-warnings"
+        [ ! -s "$scratch/man-warnings" ] ||
+            fail "groff $device in $locale: $(cat "$scratch/man-warnings")"
+    done
+done
+mandoc -T lint -W all "$man_page" >"$scratch/man-warnings" 2>&1 ||
+    fail "mandoc: $(cat "$scratch/man-warnings")"
+for device in ascii utf8; do
+    ! mandoc -T$device "$man_page" | grep -q '<?>' || fail "mandoc -T$device shows <?>"
+done
+version=$(field Version)
+release_date=$(LC_ALL=C date -u -d "$(sed -n 's/^ -- .*>  //p' doc/changelog | head -1)" +%F)
+grep -qxF ".TH REVERSI 6 \"$release_date\" \"reversi $version\" \"Games\"" "$man_page" ||
+    fail "man page title: $(grep '^\.TH' "$man_page"), not version $version of $release_date"
 
 # Plays the unpacked game from a folder of its own, as a user of the package would: Exit
 # from the menu, then Help with the installed Help.txt beside it.
@@ -91,7 +129,7 @@ play() {
 printf '%s' "$clear$clear$menu$clear" >"$scratch/exit-screen"
 mkdir "$scratch/play"
 play "$root/usr/games/reversi" $'4\n' "$scratch/exit-screen" "$scratch/play"
-cp "$root/usr/share/doc/reversi/Help.txt" "$scratch/play/"
+cp "$root/usr/share/games/reversi/Help.txt" "$scratch/play/"
 {
     printf '%s' "$clear$clear$menu$clear"
     cat Help.txt
@@ -101,7 +139,8 @@ cp "$root/usr/share/doc/reversi/Help.txt" "$scratch/play/"
 play "$root/usr/games/reversi" $'2\nq\n4\n' "$scratch/help-screen" "$scratch/play"
 [ ! -e "$scratch/play/GameHistory.txt" ] || fail "the menu alone wrote a history file"
 
-# cmake --install: the same files under a prefix, the game in bin/.
+# cmake --install: the same files under a prefix, the game in bin/, Help.txt copied into the
+# documents.
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix"
 (cd "$prefix" && find . -type f | sort) >"$scratch/installed"
@@ -109,6 +148,9 @@ sort >"$scratch/expected-installed" <<'EOF'
 ./bin/reversi
 ./share/doc/reversi/Help.txt
 ./share/doc/reversi/README.md
+./share/doc/reversi/changelog.gz
+./share/doc/reversi/copyright
+./share/games/reversi/Help.txt
 ./share/man/man6/reversi.6.gz
 EOF
 expect_same "$scratch/expected-installed" "$scratch/installed" "installed files"

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 root=$(pwd)
 
 source .ci/lib.sh
-install_missing g++-mingw-w64-x86-64 wine64 wine tmux cmake ninja-build libgtest-dev
+install_missing g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64 wine tmux cmake ninja-build libgtest-dev unzip
 
 build="build-windows"
 scratch=$(mktemp -d)
@@ -121,6 +121,35 @@ for size in 4 8; do
     grep -q 'Game Finished' "$scratch/two-players-$size-windows.out" ||
         fail "two-players-$size: the keys did not finish the game"
 done
+
+# The zip: one folder with the game, the Help.txt it reads from the folder it is started in,
+# the README, the licence and the notices of what is linked into the game. Unpacked, the game
+# shows its help as the native game does.
+rm -f "$build"/*.zip
+(cd "$build" && cpack -G ZIP >/dev/null)
+zips=("$build"/reversi-*-win64.zip)
+{ ((${#zips[@]} == 1)) && [ -f "${zips[0]}" ]; } || fail "expected one zip, found: ${zips[*]}"
+zip=${zips[0]}
+folder=$(basename "$zip" .zip)
+unzip -Z1 "$zip" | grep -v '/$' | sort >"$scratch/zip-contents"
+printf "$folder/%s\n" Help.txt LICENSE.txt NOTICES.txt README.md reversi.exe |
+    sort >"$scratch/zip-expected"
+expect_same "$scratch/zip-expected" "$scratch/zip-contents" "the zip's files"
+unzip -q "$zip" -d "$scratch/unpacked"
+unpacked="$scratch/unpacked/$folder"
+cmp -s Help.txt "$unpacked/Help.txt" || fail "zip: Help.txt is not the repository's"
+cmp -s LICENSE "$unpacked/LICENSE.txt" || fail "zip: LICENSE.txt is not the repository's"
+# winpthreads' licence and the mingw-w64 runtime's ask for their notices to go with the game.
+for notice in 'mingw-w64-libraries/winpthreads/\*' 'License: ZPL-2.1' \
+    'The above copyright notice and this permission notice shall be'; do
+    grep -q "$notice" "$unpacked/NOTICES.txt" || fail "zip: NOTICES.txt lacks '$notice'"
+done
+(cd "$unpacked" && wine ./reversi.exe <"$scratch/screens.in" >"$scratch/unpacked.out") ||
+    fail "zip: the unpacked game ended with status $?"
+grep -qF "$(head -1 Help.txt)" "$scratch/unpacked.out" || fail "zip: the unpacked game shows no help"
+expect_same "$scratch/help-and-history-native.out" "$scratch/unpacked.out" \
+    "zip: the unpacked game's screens"
+echo "windows: zip: $(tr '\n' ' ' <"$scratch/zip-contents")and the unpacked game shows its help"
 
 # Output to a reader that has gone: the game ends at once, with the status the native game
 # gets from SIGPIPE, instead of playing on with nobody to see it.
