@@ -592,8 +592,8 @@ TEST(reliability_test, a_history_of_a_hundred_thousand_records_is_shown_in_full)
 // ---------------------------------------------------------------------------------------------
 // The history and help files under faults, and output that cannot be written
 
-// Text of exactly size bytes in whole lines, standing for a history kept from earlier games.
-std::string earlierHistory(std::size_t size) {
+// Text of exactly size bytes in whole lines: a history kept from earlier games, or a help text.
+std::string linesOfText(std::size_t size) {
     const std::string line = std::string(99, 'h') + "\n";
     std::string text;
     while (text.size() + line.size() < size) {
@@ -676,7 +676,7 @@ TEST(reliability_test, a_record_that_does_not_fit_on_a_full_disk_leaves_the_hist
     }
     const std::string historyPath = disk.path() + "/GameHistory.txt";
     // Memory pages are the file system's blocks.
-    const std::string history = earlierHistory(4096 - roomForARecord);
+    const std::string history = linesOfText(4096 - roomForARecord);
     writeFile(historyPath, history);
     disk.fill();
     {
@@ -700,7 +700,7 @@ TEST(reliability_test, a_record_that_does_not_fit_on_a_full_disk_leaves_the_hist
 TEST(reliability_test, a_record_past_the_file_size_limit_leaves_the_history_as_it_was) {
     TempWorkDir dir;
     constexpr rlim_t limit = 8192;
-    const std::string history = earlierHistory(limit - roomForARecord);
+    const std::string history = linesOfText(limit - roomForARecord);
     writeFile("GameHistory.txt", history);
     {
         const std::unique_ptr<PtySession> game =
@@ -719,14 +719,14 @@ bool waitUntilBlockedIn(pid_t pid, long call, int timeoutMs = 5000) {
         if (now >> number && number == call) {
             return true;
         }
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
 
 TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history) {
     TempWorkDir dir;
-    const std::string history = earlierHistory(1000);
+    const std::string history = linesOfText(1000);
     writeFile("GameHistory.txt", history);
     // The test holds the file as a game that is writing its own record would.
     const int held = open("GameHistory.txt", O_RDWR | O_CLOEXEC);
@@ -819,7 +819,7 @@ TEST(reliability_test, memory_does_not_grow_with_the_size_of_the_help_file) {
     long peakKb[2] = {0, 0};
     for (int run = 0; run < 2; ++run) {
         TempWorkDir dir;
-        writeFile("Help.txt", earlierHistory(sizes[run]));
+        writeFile("Help.txt", linesOfText(sizes[run]));
         // The screens go nowhere, so that the help text is shown at the speed of the game.
         PtySession game("/bin/sh", dir.path(),
                         {"-c", "exec " + shellWord(reversiBinary()) + " >/dev/null"});
