@@ -13,14 +13,18 @@ build="build-package"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREVERSI_WERROR=ON \
-    -DREVERSI_TESTS=OFF -DREVERSI_TOOLS=OFF
-cmake --build "$build"
-rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB)
+# The package is built by the README's own command, up to the point where it would install
+# it on this machine; that last part is then only simulated.
+# shellcheck disable=SC2016 # the README's text, not to be expanded here
+install_part=' && $(command -v sudo) apt-get install -y ./build-package/reversi_*.deb'
+package_command=$(grep -E '^    \$\(command -v sudo\) apt-get update && .* cpack -G DEB' README.md |
+    sed 's/^    //')
+[ "$(wc -l <<<"$package_command")" -eq 1 ] || fail "README.md: no single package command"
+[[ $package_command == *"$install_part" ]] ||
+    fail "README.md: the package command does not end by installing the package"
+[[ $package_command == *dpkg-buildflags* ]] ||
+    fail "README.md: the package command is not built with Debian's flags"
+bash -c "${package_command%"$install_part"}" </dev/null
 
 debs=("$build"/reversi_*_*.deb)
 if ((${#debs[@]} != 1)) || [ ! -f "${debs[0]}" ]; then
@@ -29,6 +33,8 @@ fi
 deb=${debs[0]}
 echo "package: ${deb}"
 dpkg-deb --info "$deb"
+apt-get install -s "./$deb" >"$scratch/simulated" || fail "apt-get cannot install $deb"
+grep -q '^Inst reversi ' "$scratch/simulated" || fail "apt-get would not install $deb"
 
 # Info tags are shown but pass; the overrides, each with its reason, are shown too.
 lintian --fail-on error,warning --display-info --show-overrides "$deb" ||
@@ -90,6 +96,14 @@ file_type=$(od -An -c -N4 "$root/usr/games/reversi" | tr -d ' ')
 # Stripped as dh_strip strips: no symbols, no compiler comment.
 sections=$(LC_ALL=C readelf -S -W "$root/usr/games/reversi")
 ! grep -Eq ' \.(comment|symtab|debug_[a-z]+) ' <<<"$sections" || fail "the game is not stripped"
+# Debian's hardening: a position-independent executable, read-only relocations bound at
+# start (BIND_NOW), the stack protector. Read whole before the search: grep -q would stop
+# reading early, and under pipefail readelf's broken pipe would count as a failure.
+elf=$(LC_ALL=C readelf -h -l -d --dyn-syms -W "$root/usr/games/reversi")
+grep -q 'Type: *DYN' <<<"$elf" || fail "the game is no PIE"
+grep -q 'GNU_RELRO' <<<"$elf" || fail "the game has no RELRO"
+grep -Eq 'FLAGS.* (BIND_NOW|NOW)' <<<"$elf" || fail "the game is not linked with BIND_NOW"
+grep -q '__stack_chk_fail' <<<"$elf" || fail "the game is built without the stack protector"
 
 # The man page: clean in groff on every device, in the C locale as in UTF-8, and in mandoc,
 # with the version and the date of the release.
@@ -106,7 +120,8 @@ done
 mandoc -T lint -W all "$man_page" >"$scratch/man-warnings" 2>&1 ||
     fail "mandoc: $(cat "$scratch/man-warnings")"
 for device in ascii utf8; do
-    ! mandoc -T$device "$man_page" | grep -q '<?>' || fail "mandoc -T$device shows <?>"
+    shown=$(mandoc -T$device "$man_page")
+    ! grep -qF '<?>' <<<"$shown" || fail "mandoc -T$device shows <?>"
 done
 version=$(field Version)
 release_date=$(LC_ALL=C date -u -d "$(sed -n 's/^ -- .*>  //p' doc/changelog | head -1)" +%F)
