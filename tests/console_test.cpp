@@ -1,5 +1,6 @@
 // Console input rules on a scripted stream: one buffer for keys and lines.
 #include "console/console.h"
+#include "flow/screens.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,117 @@ TEST(console_test, output_is_held_until_a_read) {
     print(" again");
     waitForKey();
     EXPECT_EQ(console.output(), "\x1b[H\x1b[2Jhello again");
+}
+
+struct FileTextCase {
+    std::vector<std::string> pieces;  // as read from the file
+    std::string shown;
+};
+
+TEST(console_test, file_text_is_shown_without_control_characters) {
+    const std::vector<FileTextCase> cases = {
+        {{"plain\ttext, Zo\u00eb, \u20ac, \u0416\n"}, "plain\ttext, Zo\u00eb, \u20ac, \u0416\n"},
+        {{"\x1b[6n\x1b]0;title\x07\n"}, "?[6n?]0;title?\n"},
+        {{std::string("nul\0bel\x07"
+                      "del\x7f"
+                      "bs\x08",
+                      15)},
+         "nul?bel?del?bs?"},
+        {{"crlf\r\n", "cr\r", "\n"}, "crlf\ncr\n"},
+        {{"a\rb\r\r\n"}, "a?b?\n"},
+        {{"last line\r"}, "last line"},
+        {{"c1 \xc2\x9b"
+          "2J \xc2\x85 \xc2\xa0\n"},
+         "c1 ?2J ? \xc2\xa0\n"},
+        {{"split \xc2",
+          "\x9b"
+          "m \xc2",
+          "\xa9\n"},
+         "split ?m \xc2\xa9\n"},
+        {{"ends in a lead \xc2"}, "ends in a lead \xc2"},
+    };
+    for (const FileTextCase& c : cases) {
+        ScriptedConsole console("");
+        FileTextPrinter printer;
+        for (const std::string& piece : c.pieces) {
+            printer.print(piece);
+        }
+        printer.finish();
+        EXPECT_EQ(console.output(), c.shown) << testing::PrintToString(c.pieces);
+    }
+}
+
+TEST(console_test, the_help_screen_shows_no_escape_sequence_from_its_file) {
+    TempWorkDir folder;
+    writeFile("Help.txt", "\x1b[2J\x1b[31mred\r\n\xc2\x9b"
+                          "6n\n");
+    ScriptedConsole console("k");
+    helpScreen();
+    EXPECT_EQ(console.output(), "?[2J?[31mred\n?6n\n");
+}
+
+// A screen as a terminal that takes control sequences is sent it: home, each line erased as
+// it begins, the rest of the screen erased at the end.
+std::string overwriting(const std::string& lines) {
+    std::string shown = "\x1b[H\x1b[K";
+    for (char c : lines) {
+        shown += c;
+        if (c == '\n') {
+            shown += "\x1b[K";
+        }
+    }
+    return shown + "\x1b[J";
+}
+
+TEST(console_test, at_a_terminal_a_screen_overwrites_the_last_one) {
+    ScriptedConsole console("kk");
+    useScreenOfSize(24, 80);
+    clearScreen();
+    print("one\n\ntwo\n");
+    waitForKey();
+    EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n"));
+    // Text after a pause goes on where the screen stopped, and erases what is below it.
+    print("more");
+    waitForKey();
+    EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n") + "more\x1b[J");
+}
+
+TEST(console_test, a_view_too_big_for_the_terminal_is_replaced_by_the_size_it_needs) {
+    ScriptedConsole console("kkk");
+    const std::string view =
+        "Ann turn :\n\n" + std::string(30, '-') + "\n" + std::string(30, '-') + "\n";
+    useScreenOfSize(4, 30);
+    clearScreen();
+    printView(view);
+    waitForKey();
+    // Four lines and the one the cursor rests on after them.
+    const std::string notice = overwriting("Make the terminal at least 5 lines by 30 columns\n");
+    EXPECT_EQ(console.output(), notice);
+    // The pause goes on as usual, and the notice stays for all that follows on the screen.
+    print("Invalid Move");
+    waitForKey();
+    EXPECT_EQ(console.output(), notice + notice);
+    // Resized to fit: the whole screen comes back.
+    useScreenOfSize(5, 30);
+    redrawScreen();
+    EXPECT_EQ(console.output(), notice + notice + overwriting(view + "Invalid Move"));
+}
+
+TEST(console_test, text_that_is_no_view_is_shown_however_small_the_terminal) {
+    ScriptedConsole console("k");
+    useScreenOfSize(2, 10);
+    clearScreen();
+    print("1.Newgame\n2.Help\n3.Game History\n4.Exit\n");
+    waitForKey();
+    EXPECT_EQ(console.output(), overwriting("1.Newgame\n2.Help\n3.Game History\n4.Exit\n"));
+}
+
+TEST(console_test, a_view_is_shown_as_it_is_through_a_pipe) {
+    ScriptedConsole console("k");
+    clearScreen();
+    printView(std::string(300, '-') + "\n");
+    waitForKey();
+    EXPECT_EQ(console.output(), "\x1b[H\x1b[2J" + std::string(300, '-') + "\n");
 }
 
 }  // namespace

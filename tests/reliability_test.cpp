@@ -554,8 +554,17 @@ TEST(reliability_test, a_ten_megabyte_help_file_and_a_binary_one_are_shown_whole
     for (int copy = 0; copy < 64; ++copy) {
         binary += allByteValues();
     }
-    // The binary one ends without a newline; the screen gets one after it.
-    for (const auto& [content, shown] : {std::pair(text, text), std::pair(binary, binary + "\n")}) {
+    // Every control character of the binary one but tab and newline is shown as "?" (no CR
+    // stands before a newline there, nor a C1 character); it ends without a newline, and the
+    // screen gets one after it.
+    std::string binaryShown = binary + "\n";
+    for (char& byte : binaryShown) {
+        const auto code = static_cast<unsigned char>(byte);
+        if ((code < 0x20 && byte != '\t' && byte != '\n') || code == 0x7f) {
+            byte = '?';
+        }
+    }
+    for (const auto& [content, shown] : {std::pair(text, text), std::pair(binary, binaryShown)}) {
         SCOPED_TRACE(content.size() == text.size() ? "text" : "binary");
         TempWorkDir dir;
         writeFile("Help.txt", content);

@@ -187,36 +187,268 @@ void resetInput() {
 
 }  // namespace
 
+namespace {
+
+// At a terminal a new screen overwrites the old one: the cursor goes home, every line is
+// erased as it begins, and what is left below the last line is erased once the output stops.
+// Clearing the whole display instead makes many terminals keep the old screen in their
+// scrollback, one screen per key.
+constexpr std::string_view homeSequence = "\x1b[H";
+constexpr std::string_view eraseLineSequence = "\x1b[K";
+constexpr std::string_view eraseBelowSequence = "\x1b[J";
+
+// A screen longer than this is not kept for a redraw: a long history report scrolls by anyway.
+constexpr std::size_t keptScreenLimit = std::size_t{1} << 20;
+constexpr int tabWidth = 8;
+
+// What the program has put on the terminal since the last clear, and the room it takes.
+struct Screen {
+    std::string text;
+    bool kept = true;  // text holds all of it
+    bool holdsView = false;
+    bool noticeShown = false;  // the terminal shows the size notice instead
+    int lines = 1;
+    int columns = 0;
+    int lineColumns = 0;
+};
+
+Screen screen;
+
+// Scripted use: the output collected as a terminal of this size would get it.
+bool scriptedScreen = false;
+int scriptedLines = 0;
+int scriptedColumns = 0;
+
+bool atScreen() {
+    return capturedOutput != nullptr ? scriptedScreen : terminalIsOutput();
+}
+
+bool overwrites() {
+    return capturedOutput != nullptr ? scriptedScreen : terminalOverwrites();
+}
+
+bool screenSize(int& lines, int& columns) {
+    if (capturedOutput == nullptr) {
+        return terminalSize(lines, columns);
+    }
+    lines = scriptedLines;
+    columns = scriptedColumns;
+    return scriptedScreen;
+}
+
+bool isContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
+}
+
+// Counts the room text takes: a column for each character, tabs to the next tab stop.
+void measure(std::string_view text) {
+    for (char byte : text) {
+        if (byte == '\n') {
+            ++screen.lines;
+            screen.lineColumns = 0;
+            continue;
+        }
+        if (byte == '\t') {
+            screen.lineColumns += tabWidth - screen.lineColumns % tabWidth;
+        } else if (!isContinuationByte(byte)) {
+            ++screen.lineColumns;
+        }
+        if (screen.lineColumns > screen.columns) {
+            screen.columns = screen.lineColumns;
+        }
+    }
+}
+
+void followScreen(std::string_view text) {
+    measure(text);
+    if (!screen.kept) {
+        return;
+    }
+    if (screen.text.size() + text.size() > keptScreenLimit) {
+        screen.kept = false;
+        screen.text = std::string();
+        return;
+    }
+    screen.text.append(text);
+}
+
+void resetOutput() {
+    screen = Screen();
+    scriptedScreen = false;
+}
+
+void startScreen() {
+    const bool noticeShown = screen.noticeShown;
+    screen = Screen();
+    screen.noticeShown = noticeShown;
+}
+
+// A view shown cut off is of no use: it needs every line of its screen and the line the
+// cursor rests on after them.
+bool screenFits() {
+    int lines = 0;
+    int columns = 0;
+    if (!screen.holdsView || !screenSize(lines, columns)) {
+        return true;
+    }
+    return screen.lines <= lines && screen.columns <= columns;
+}
+
+// Text as an overwriting terminal is sent it: a clear becomes the way home, each line is
+// erased as it begins, and the rest of the screen when the text ends.
+std::string overwritingText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size() + text.size() / 8 + eraseBelowSequence.size());
+    std::size_t from = 0;
+    for (std::size_t at = text.find_first_of("\n\x1b"); at != std::string_view::npos;
+         at = text.find_first_of("\n\x1b", from)) {
+        shown.append(text.substr(from, at - from));
+        if (text[at] == '\n') {
+            shown += '\n';
+            from = at + 1;
+        } else if (text.substr(at, clearSequence.size()) == clearSequence) {
+            shown += homeSequence;
+            from = at + clearSequence.size();
+        } else {
+            shown += text[at];
+            from = at + 1;
+            continue;
+        }
+        shown += eraseLineSequence;
+    }
+    shown.append(text.substr(from));
+    shown += eraseBelowSequence;
+    return shown;
+}
+
+void writeOut(std::string_view bytes) {
+    if (capturedOutput != nullptr) {
+        capturedOutput->append(bytes);
+    } else {
+        terminalWrite(bytes.data(), bytes.size());
+    }
+}
+
+// A whole screen, from a clear on.
+void showFrame(std::string_view text) {
+    std::string frame(clearSequence);
+    frame.append(text);
+    writeOut(overwrites() ? overwritingText(frame) : frame);
+}
+
+void showNotice() {
+    showFrame("Make the terminal at least " + std::to_string(screen.lines) + " lines by " +
+              std::to_string(screen.columns) + " columns\n");
+    screen.noticeShown = true;
+}
+
+void showPending() {
+    if (!screenFits()) {
+        showNotice();
+    } else if (screen.noticeShown && screen.kept) {
+        showFrame(screen.text);
+        screen.noticeShown = false;
+    } else {
+        writeOut(overwrites() ? overwritingText(pendingOutput) : pendingOutput);
+        screen.noticeShown = false;
+    }
+}
+
 // Past this much, collected output goes out at once: a file shown on screen takes no more
 // memory than this, whatever its size, while a board view (one call) still goes in one write.
 constexpr std::size_t outputBound = std::size_t{1} << 20;
 
+}  // namespace
+
 void print(std::string_view text) {
     pendingOutput.append(text);
+    if (atScreen()) {
+        followScreen(text);
+    }
     if (pendingOutput.size() > outputBound) {
         flushOutput();
     }
+}
+
+void printView(std::string_view view) {
+    screen.holdsView = true;
+    print(view);
 }
 
 void flushOutput() {
     if (pendingOutput.empty()) {
         return;
     }
-    if (capturedOutput != nullptr) {
-        capturedOutput->append(pendingOutput);
+    if (atScreen()) {
+        showPending();
     } else {
-        terminalWrite(pendingOutput.data(), pendingOutput.size());
+        writeOut(pendingOutput);
     }
     pendingOutput.clear();
 }
 
-// Home, then erase the display: the next output starts at the top-left corner.
 void clearScreen() {
-    print("\x1b[H\x1b[2J");
+    pendingOutput.append(clearSequence);
+    startScreen();
 }
 
 void setUtf8() {
     terminalUtf8();
+}
+
+void redrawScreen() {
+    flushOutput();
+    if (!atScreen()) {
+        return;
+    }
+    if (!screenFits()) {
+        showNotice();
+    } else if (screen.kept) {
+        showFrame(screen.text);
+        screen.noticeShown = false;
+    }
+}
+
+void FileTextPrinter::print(std::string_view piece) {
+    std::string shown;
+    shown.reserve(piece.size() + 2);
+    for (char byte : piece) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (heldLead_) {
+            heldLead_ = false;
+            if (code >= 0x80 && code <= 0x9f) {
+                shown += '?';
+                continue;
+            }
+            shown += '\xc2';
+        }
+        if (heldCr_) {
+            heldCr_ = false;
+            if (code == '\n') {
+                shown += '\n';
+                continue;
+            }
+            shown += '?';
+        }
+        if (code == '\r') {
+            heldCr_ = true;
+        } else if (code == 0xc2) {
+            heldLead_ = true;
+        } else if (code == '\t' || code == '\n' || (code >= 0x20 && code != 0x7f)) {
+            shown += byte;
+        } else {
+            shown += '?';
+        }
+    }
+    ::print(shown);
+}
+
+void FileTextPrinter::finish() {
+    if (heldLead_) {
+        ::print("\xc2");
+    }
+    heldLead_ = false;
+    heldCr_ = false;
 }
 
 int readKey() {
@@ -302,13 +534,21 @@ void useStreams(std::istream& input, std::string& output) {
     scriptInput = &input;
     capturedOutput = &output;
     pendingOutput.clear();
+    resetOutput();
     resetInput();
+}
+
+void useScreenOfSize(int lines, int columns) {
+    scriptedScreen = true;
+    scriptedLines = lines;
+    scriptedColumns = columns;
 }
 
 void useTerminal() {
     scriptInput = nullptr;
     capturedOutput = nullptr;
     pendingOutput.clear();
+    resetOutput();
     resetInput();
 }
 

@@ -15,11 +15,34 @@ constexpr int keyLeft = 259;
 constexpr int keyOther = 260;  // an escape sequence that is not an arrow, or a lone Escape
 
 // Output. Text is collected and reaches the terminal in one write when the program is about
-// to read, or at exit, so a cleared screen and the picture after it never flicker.
+// to read, or at exit, so a cleared screen and the picture after it never flicker. At a
+// terminal a new screen overwrites the old one from the top-left, so redraws do not fill the
+// terminal's scrollback.
 void print(std::string_view text);
+// Prints a board view: it is of use only whole, so at a terminal too small for its screen a
+// notice of the size needed stands in for that screen until the terminal is big enough.
+void printView(std::string_view view);
 void flushOutput();
 void clearScreen();
 void setUtf8();
+// Draws the current screen again: after the terminal was resized, or the game went on after
+// a stop, when the terminal may show something else.
+void redrawScreen();
+
+// Prints text from a file the user supplies, piece by piece as it is read. Every control
+// character but tab (C0, DEL, and C1 as UTF-8) is shown as "?", so no escape sequence in the
+// file reaches the terminal; a CR before a line's end is dropped. A CR or a UTF-8 character
+// split between two pieces is taken whole.
+class FileTextPrinter {
+public:
+    void print(std::string_view piece);
+    // The end of the file: a CR held back is dropped, as it ended the last line.
+    void finish();
+
+private:
+    bool heldCr_ = false;
+    bool heldLead_ = false;  // the first byte of a two-byte UTF-8 character that may be C1
+};
 
 // Input. Every read flushes the output first. At the end of input the program ends.
 int readKey();
@@ -36,6 +59,8 @@ void openConsole();
 
 // Scripted use (tests, tools, the fuzzer): read from a stream, collect output in a string.
 void useStreams(std::istream& input, std::string& output);
+// Collects the output as it is written to a terminal of this size (scripted use only).
+void useScreenOfSize(int lines, int columns);
 void useTerminal();
 // What happens at the end of input; by default the terminal is restored and the program
 // exits with status 0.

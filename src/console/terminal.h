@@ -3,6 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+
+// The clear screen as the console writes it into its output: home, then erase the display.
+// Where the screen takes no control sequences, terminalWrite finds it there and clears the
+// screen its own way.
+constexpr std::string_view clearSequence = "\x1b[H\x1b[2J";
 
 // Remembers the terminal's modes and arranges for them to come back on every way out.
 void terminalOpen();
@@ -15,6 +21,14 @@ std::size_t terminalRead(char* buffer, std::size_t size);
 // True when a byte of standard input arrives within the given time; used to tell a lone
 // Escape from the start of an escape sequence.
 bool terminalByteWithin(int milliseconds);
+// True when standard output is a screen the user watches, not a pipe or a file.
+bool terminalIsOutput();
+// True when standard output is a screen that acts on the control sequences for moving the
+// cursor and erasing; a new screen can then overwrite the old one.
+bool terminalOverwrites();
+// The size of the window standard output shows; false when it is not a screen, or the size
+// is not known.
+bool terminalSize(int& lines, int& columns);
 // Writes all of data to standard output, retrying short writes.
 void terminalWrite(const char* data, std::size_t size);
 // Puts the terminal back as terminalOpen found it.

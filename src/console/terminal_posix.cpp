@@ -1,11 +1,13 @@
 // Terminal on POSIX systems: termios for single keys, and signal handlers that give the
 // terminal back its modes whichever way the program ends.
+#include "console/console.h"
 #include "console/terminal.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,7 +18,12 @@ struct termios savedModes;
 struct termios keyModes;
 volatile sig_atomic_t haveSavedModes = 0;
 volatile sig_atomic_t keyModeOn = 0;
+// Set by the signal handlers, which interrupt a read; the read draws the screen again,
+// outside the handler.
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t resized = 0;
 int inputIsTty = -1;
+int outputIsTty = -1;
 
 void setModes(const struct termios& modes) {
     // TCSADRAIN keeps what the user has typed ahead; TCSAFLUSH would throw it away.
@@ -31,12 +38,33 @@ extern "C" void leaveOnSignal(int signal) {
     _exit(128 + signal);
 }
 
-void installHandler(int signal, void (*handler)(int)) {
+// An interrupting handler makes the read it interrupts return, so the screen can be drawn
+// again before the read goes on.
+void installHandler(int signal, void (*handler)(int), bool interrupting = false) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = interrupting ? 0 : SA_RESTART;
     sigaction(signal, &action, nullptr);
+}
+
+extern "C" void noteContinued(int) {
+    continued = 1;
+}
+
+extern "C" void noteResized(int) {
+    resized = 1;
+}
+
+// After a stop the shell has written on the screen; after a resize the terminal may have cut
+// or reflowed it. A resize during a line read leaves the line being typed alone.
+void redrawIfAsked() {
+    const bool again = continued != 0 || (resized != 0 && keyModeOn != 0);
+    continued = 0;
+    resized = 0;
+    if (again) {
+        redrawScreen();
+    }
 }
 
 // Ctrl-Z: the shell gets the terminal back as it gave it; after fg the key read goes on in
@@ -53,7 +81,7 @@ extern "C" void suspendOnSignal(int) {
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     raise(SIGTSTP);
     // Continued.
-    installHandler(SIGTSTP, suspendOnSignal);
+    installHandler(SIGTSTP, suspendOnSignal, true);
     if (keyModeOn) {
         tcsetattr(STDIN_FILENO, TCSANOW, &keyModes);
     }
@@ -135,8 +163,10 @@ void terminalOpen() {
     // reported, where the signal would end the game with its result unseen.
     installHandler(SIGXFSZ, SIG_IGN);
     if (haveSavedModes) {
-        installHandler(SIGTSTP, suspendOnSignal);
+        installHandler(SIGTSTP, suspendOnSignal, true);
     }
+    installHandler(SIGCONT, noteContinued, true);
+    installHandler(SIGWINCH, noteResized, true);
 }
 
 bool terminalIsInput() {
@@ -157,6 +187,9 @@ void terminalKeyMode(bool on) {
 
 std::size_t terminalRead(char* buffer, std::size_t size) {
     for (;;) {
+        // A resize or a continue interrupts the read and comes round again here, as does one
+        // that came just before the read began.
+        redrawIfAsked();
         ssize_t got = read(STDIN_FILENO, buffer, size);
         if (got >= 0) {
             return static_cast<std::size_t>(got);
@@ -167,6 +200,28 @@ std::size_t terminalRead(char* buffer, std::size_t size) {
             return 0;  // a read error ends the input as its end does
         }
     }
+}
+
+bool terminalIsOutput() {
+    if (outputIsTty < 0) {
+        outputIsTty = isatty(STDOUT_FILENO) ? 1 : 0;
+    }
+    return outputIsTty == 1;
+}
+
+bool terminalOverwrites() {
+    return false;
+}
+
+bool terminalSize(int& lines, int& columns) {
+    struct winsize size {};
+    if (!terminalIsOutput() || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
+        size.ws_col == 0) {
+        return false;
+    }
+    lines = size.ws_row;
+    columns = size.ws_col;
+    return true;
 }
 
 bool terminalByteWithin(int milliseconds) {

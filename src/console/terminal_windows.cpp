@@ -48,9 +48,6 @@ std::string pendingInput;
 // the next.
 wchar_t pendingHighSurrogate = 0;
 
-// The only control sequence the portable console writes: home, then erase the display.
-constexpr std::string_view clearSequence = "\x1b[H\x1b[2J";
-
 // Exit statuses as a POSIX shell reports the matching signals: Ctrl-C like SIGINT, a closed
 // window or an ended session like SIGHUP.
 constexpr int interruptedStatus = 130;
@@ -366,6 +363,27 @@ bool terminalByteWithin(int milliseconds) {
         }
         Sleep(1);
     }
+}
+
+bool terminalIsOutput() {
+    saveState();
+    return saved.outputIsConsole;
+}
+
+bool terminalOverwrites() {
+    return false;
+}
+
+// The window, not the buffer: the buffer holds the scrollback too.
+bool terminalSize(int& lines, int& columns) {
+    saveState();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!saved.outputIsConsole || !GetConsoleScreenBufferInfo(saved.output, &info)) {
+        return false;
+    }
+    lines = info.srWindow.Bottom - info.srWindow.Top + 1;
+    columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return lines > 0 && columns > 0;
 }
 
 void terminalWrite(const char* data, std::size_t size) {

@@ -57,7 +57,7 @@ void justPrint() {
         view += "\u2502\n";
     }
     appendBorder(view, "\u2514", "\u2518");
-    print(view);
+    printView(view);
 }
 
 void printMap() {
@@ -80,5 +80,5 @@ void printMap() {
         view += "\u2502 \n";
     }
     appendBorder(view, "\u2514", "\u2518");
-    print(view);
+    printView(view);
 }

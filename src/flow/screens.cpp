@@ -9,19 +9,16 @@
 
 namespace {
 
-// Every piece of a file's text reaches the screen through here.
-void showFileText(std::string_view text) {
-    print(text);
-}
-
-// Prints the file as it is, block by block, and a newline after a last line without one;
-// false when it cannot be read.
+// Prints the file block by block, and a newline after a last line without one; false when it
+// cannot be read. The file is the user's: nothing in it may act on the terminal.
 bool showTextFile(const char* path) {
     char last = '\n';
-    const bool readable = readTextFile(path, [&last](std::string_view block) {
-        showFileText(block);
+    FileTextPrinter shown;
+    const bool readable = readTextFile(path, [&shown, &last](std::string_view block) {
+        shown.print(block);
         last = block.back();
     });
+    shown.finish();
     if (last != '\n') {
         print("\n");
     }

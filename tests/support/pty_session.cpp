@@ -108,10 +108,7 @@ PtySession::PtySession(const std::string& program, const std::string& workDir,
         std::abort();
     }
     slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    struct winsize size {};
-    size.ws_row = 50;
-    size.ws_col = 160;
-    ioctl(slave_, TIOCSWINSZ, &size);
+    resize(120, 250);
     tcgetattr(slave_, &startModes_);
     pid_ = fork();
     if (pid_ == 0) {
@@ -280,6 +277,15 @@ struct termios PtySession::modes() const {
 
 void PtySession::sendSignal(int signal) const {
     kill(pid_, signal);
+}
+
+void PtySession::resize(int lines, int columns) {
+    // A resize during a key read ends that read; the program reads again once it has redrawn.
+    readsBeforeSend_ = finishedReads();
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(lines);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(slave_, TIOCSWINSZ, &size);
 }
 
 void PtySession::makeNonBlocking() const {

@@ -56,6 +56,9 @@ public:
         return startModes_;
     }
     void sendSignal(int signal) const;
+    // Gives the terminal a new size, as a user resizing its window; the program gets SIGWINCH.
+    // It starts at 120 lines by 250 columns, room for the largest board's view.
+    void resize(int lines, int columns);
     // Makes the terminal non-blocking, as a program run before at the same terminal may leave
     // it: the flag belongs to the open terminal, which every program started on it shares.
     void makeNonBlocking() const;
