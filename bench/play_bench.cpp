@@ -20,7 +20,14 @@ namespace {
 // work, not the terminal's.
 class capturedConsole {
 public:
-    capturedConsole() { useStreams(input, output); }
+    // At a terminal screens overwrite the last one and a board view is checked against the
+    // terminal's size; those bytes are collected as they would be written.
+    explicit capturedConsole(bool atTerminal = false) {
+        useStreams(input, output);
+        if (atTerminal) {
+            useScreenOfSize(120, 250);
+        }
+    }
     ~capturedConsole() { useTerminal(); }
     capturedConsole(const capturedConsole&) = delete;
     capturedConsole& operator=(const capturedConsole&) = delete;
@@ -71,7 +78,7 @@ BENCHMARK(BM_printMap_100x100);
 // What a key costs a player: move() reads the key, steers the cursor, clears the screen and
 // draws the playing view. Each iteration presses 'd' keysPerMove times, then Enter on an
 // occupied square, whose "Invalid Move" pause takes one more key; the board is unchanged.
-void runKeyPresses(benchmark::State& state) {
+void runKeyPresses(benchmark::State& state, bool atTerminal = false) {
     constexpr int keysPerMove = 99;
     setUpPlayingView();
     const std::string keys = std::string(keysPerMove, 'd') + "\r" + "x";
@@ -82,7 +89,7 @@ void runKeyPresses(benchmark::State& state) {
     while (row + 1 < gamesize && gameboard[row][restColumn].possible) {
         ++row;
     }
-    capturedConsole console;
+    capturedConsole console(atTerminal);
     for (auto _ : state) {
         console.input.clear();
         console.input.str(keys);
@@ -111,6 +118,19 @@ void BM_keyPress_100x100(benchmark::State& state) {
     runKeyPresses(state);
 }
 BENCHMARK(BM_keyPress_100x100);
+
+void BM_keyPress_8x8_atTerminal(benchmark::State& state) {
+    setBoard(crowded8);
+    runKeyPresses(state, true);
+}
+BENCHMARK(BM_keyPress_8x8_atTerminal);
+
+void BM_keyPress_100x100_atTerminal(benchmark::State& state) {
+    resetProgramState();
+    playRandomPlies(100, 4000, 1);
+    runKeyPresses(state, true);
+}
+BENCHMARK(BM_keyPress_100x100_atTerminal);
 
 // A whole 8 x 8 game, both sides choosing as the computer does, seeded anew each game so the
 // figure is an average over many games.

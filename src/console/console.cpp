@@ -3,6 +3,7 @@
 
 #include "console/terminal.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -240,22 +241,37 @@ bool isContinuationByte(char byte) {
     return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
 }
 
-// Counts the room text takes: a column for each character, tabs to the next tab stop.
-void measure(std::string_view text) {
-    for (char byte : text) {
-        if (byte == '\n') {
-            ++screen.lines;
-            screen.lineColumns = 0;
-            continue;
+// The column a line's piece leaves the cursor in: a column for each character, tabs to the
+// next tab stop.
+int columnAfter(std::string_view piece, int column) {
+    if (piece.find('\t') == std::string_view::npos) {
+        for (char byte : piece) {
+            column += isContinuationByte(byte) ? 0 : 1;
         }
+        return column;
+    }
+    for (char byte : piece) {
         if (byte == '\t') {
-            screen.lineColumns += tabWidth - screen.lineColumns % tabWidth;
+            column += tabWidth - column % tabWidth;
         } else if (!isContinuationByte(byte)) {
-            ++screen.lineColumns;
+            ++column;
         }
-        if (screen.lineColumns > screen.columns) {
-            screen.columns = screen.lineColumns;
+    }
+    return column;
+}
+
+// Counts the room text takes on the screen.
+void measure(std::string_view text) {
+    for (;;) {
+        const std::size_t end = text.find('\n');
+        screen.lineColumns = columnAfter(text.substr(0, end), screen.lineColumns);
+        screen.columns = std::max(screen.columns, screen.lineColumns);
+        if (end == std::string_view::npos) {
+            return;
         }
+        ++screen.lines;
+        screen.lineColumns = 0;
+        text.remove_prefix(end + 1);
     }
 }
 
@@ -277,10 +293,15 @@ void resetOutput() {
     scriptedScreen = false;
 }
 
+// The notice stays on the terminal until a screen replaces it; the text keeps its room, as
+// there is a screen per key.
 void startScreen() {
-    const bool noticeShown = screen.noticeShown;
-    screen = Screen();
-    screen.noticeShown = noticeShown;
+    screen.text.clear();
+    screen.kept = true;
+    screen.holdsView = false;
+    screen.lines = 1;
+    screen.columns = 0;
+    screen.lineColumns = 0;
 }
 
 // A view shown cut off is of no use: it needs every line of its screen and the line the
@@ -294,31 +315,29 @@ bool screenFits() {
     return screen.lines <= lines && screen.columns <= columns;
 }
 
-// Text as an overwriting terminal is sent it: a clear becomes the way home, each line is
-// erased as it begins, and the rest of the screen when the text ends.
-std::string overwritingText(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size() + text.size() / 8 + eraseBelowSequence.size());
-    std::size_t from = 0;
-    for (std::size_t at = text.find_first_of("\n\x1b"); at != std::string_view::npos;
-         at = text.find_first_of("\n\x1b", from)) {
-        shown.append(text.substr(from, at - from));
-        if (text[at] == '\n') {
-            shown += '\n';
-            from = at + 1;
-        } else if (text.substr(at, clearSequence.size()) == clearSequence) {
-            shown += homeSequence;
-            from = at + clearSequence.size();
-        } else {
-            shown += text[at];
-            from = at + 1;
-            continue;
-        }
+// A clear on an overwriting terminal: the way home, and the first line erased.
+void appendLine(std::string& shown, std::string_view line) {
+    for (std::size_t at = line.find(clearSequence); at != std::string_view::npos;
+         at = line.find(clearSequence)) {
+        shown.append(line.substr(0, at));
+        shown += homeSequence;
         shown += eraseLineSequence;
+        line.remove_prefix(at + clearSequence.size());
     }
-    shown.append(text.substr(from));
+    shown.append(line);
+}
+
+// Text as an overwriting terminal is sent it: each line is erased as it begins, and the rest
+// of the screen when the text ends.
+void appendOverwriting(std::string& shown, std::string_view text) {
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        appendLine(shown, text.substr(0, end));
+        shown += '\n';
+        shown += eraseLineSequence;
+        text.remove_prefix(end + 1);
+    }
+    appendLine(shown, text);
     shown += eraseBelowSequence;
-    return shown;
 }
 
 void writeOut(std::string_view bytes) {
@@ -329,11 +348,24 @@ void writeOut(std::string_view bytes) {
     }
 }
 
+// Output on its way to an overwriting terminal; it keeps its room from one screen to the next.
+std::string overwritingBytes;
+
+void writeScreenText(std::string_view text) {
+    if (!overwrites()) {
+        writeOut(text);
+        return;
+    }
+    overwritingBytes.clear();
+    appendOverwriting(overwritingBytes, text);
+    writeOut(overwritingBytes);
+}
+
 // A whole screen, from a clear on.
 void showFrame(std::string_view text) {
     std::string frame(clearSequence);
     frame.append(text);
-    writeOut(overwrites() ? overwritingText(frame) : frame);
+    writeScreenText(frame);
 }
 
 void showNotice() {
@@ -349,7 +381,7 @@ void showPending() {
         showFrame(screen.text);
         screen.noticeShown = false;
     } else {
-        writeOut(overwrites() ? overwritingText(pendingOutput) : pendingOutput);
+        writeScreenText(pendingOutput);
         screen.noticeShown = false;
     }
 }
