@@ -77,10 +77,10 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"wS", {'w', 'S'}},
         {"\x1b[A\x1b[B\x1b[C\x1b[D", {keyUp, keyDown, keyRight, keyLeft}},
         {"\x1bOA\x1bOB\x1bOC\x1bOD", {keyUp, keyDown, keyRight, keyLeft}},
-        {"\x1b[1;5Aw", {keyOther, 'w'}},
+        {"\x1b[1;5Aw", {keyUp, 'w'}},
         {"\x1b[15~d", {keyOther, 'd'}},
         {"\x1bOPw", {keyOther, 'w'}},
-        {"\x1bw", {keyOther, 'w'}},
+        {"\x1bwd", {keyOther, 'd'}},
         {"\x1b\x1b[A", {keyOther, keyUp}},
     };
     for (const KeyCase& c : cases) {

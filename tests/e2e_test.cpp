@@ -748,8 +748,9 @@ TEST(e2e_test, arrow_keys_move_the_cursor_at_a_terminal) {
         annBob("\x1bOC", "Ann", 2, 2, {".+.x", "+WB.", ".BW+", "..+."}),
         annBob("\x1bOA", "Ann", 2, 2, {".+..", "+WB.", ".BW+", "..+x"}),
         annBob("\x1b[5~", "Ann", 2, 2, {".+..", "+WB.", ".BW+", "..+x"}),
-        annBob("\x1b[1;5A", "Ann", 2, 2, {".+..", "+WB.", ".BW+", "..+x"}),
-        annBob("\x1b[A", "Ann", 2, 2, {".+..", "+WB.", ".BWx", "..+."}),
+        // An arrow with Ctrl steers as the plain one does; Ctrl with F1 is another key.
+        annBob("\x1b[1;5A", "Ann", 2, 2, {".+..", "+WB.", ".BWx", "..+."}),
+        annBob("\x1b[1;5P", "Ann", 2, 2, {".+..", "+WB.", ".BWx", "..+."}),
         annBob("\r", "Bob", 4, 1, {".+..", "+WB.", ".BBx", "..+."}),
     };
     steps.insert(steps.end(), arrows.begin(), arrows.end());

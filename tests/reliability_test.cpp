@@ -422,8 +422,10 @@ TEST(reliability_test, every_byte_value_at_every_prompt_and_as_keys_ends_normall
         {"main menu", bytes + "\n4\n", exitScreen},
         {"board size", "1\n" + bytes + "\n2\n3\n4\n", "Invalid Pleas Enter Size Of Game\n"},
         {"mode", "1\n4\n" + bytes + "\n4\n", exitScreen},
-        // The names are the first two words of the bytes, split at the blanks among them.
-        {"names", "1\n4\n2\n" + bytes + "\n\rx", bytes.substr(0, 9) + " turn :\n"},
+        // Control characters are dropped from a name: the bytes make one, of printable ASCII
+        // and the bytes after the C1 controls (no UTF-8, so kept as typed).
+        {"names", "1\n4\n2\n" + bytes + "\nBob\n\rx",
+         bytes.substr(0x21, 0x7f - 0x21) + bytes.substr(0xa0) + " turn :\n"},
         {"keys in a game", fourByFourGame + bytes + bytes + bytes + bytes, "Ann turn :\n"},
         {"pause after the help text", "2\n" + bytes + "\n4\n", exitScreen},
         {"history menu", "3\n" + bytes + "\n1\nx4\n", "Game history file not opened\n"},

@@ -18,26 +18,47 @@ std::size_t inputPos = 0;
 // A line read stops before the end of its line; the rest belongs to that line, never to a
 // key read that follows.
 bool lineRemnant = false;
-bool inKeyMode = false;
+// The last byte taken was a CR: a LF right after it ends the same line (CR LF), so it is
+// never a key or a line end of its own.
+bool afterCarriageReturn = false;
 void (*endOfInputAction)() = nullptr;
 
-// How long the rest of an escape sequence may take to arrive after its Escape byte.
-constexpr int escapeSequenceWaitMs = 50;
+// The terminal stays in a mode from one read to the next: switching at every key would let
+// keys typed during a redraw be echoed, or lost once a line's worth piles up unread.
+enum class Mode { asFound, line, key };
+Mode terminalMode = Mode::asFound;
+
+// How long the next byte of a key may take to arrive after the one before it. An arrow is
+// three bytes, which a slow link (ssh over a busy line) can deliver up to a fifth of a second
+// apart; past the wait, what came so far is a key of its own, so a lone Escape is told this
+// long after it is pressed. A quarter more than those 200 ms leaves a margin for links that
+// are slower still, and a lone Escape does nothing in this game but redraw, so holding it for
+// a quarter of a second costs nothing a player sees.
+constexpr int keyByteWaitMs = 250;
+
+constexpr int escape = 0x1b;
 
 bool onTerminal() {
     return scriptInput == nullptr && terminalIsInput();
 }
 
-void leaveKeyMode() {
-    if (inKeyMode) {
-        terminalKeyMode(false);
-        inKeyMode = false;
+void useMode(Mode wanted) {
+    if (onTerminal() && terminalMode != wanted) {
+        terminalKeyMode(wanted == Mode::key);
+        terminalMode = wanted;
+    }
+}
+
+void leaveTerminalModes() {
+    if (terminalMode != Mode::asFound) {
+        terminalRestore();
+        terminalMode = Mode::asFound;
     }
 }
 
 [[noreturn]] void endOfInput() {
     flushOutput();
-    leaveKeyMode();
+    leaveTerminalModes();
     if (endOfInputAction != nullptr) {
         endOfInputAction();
     }
@@ -69,6 +90,13 @@ int peekByte() {
     if (!refill()) {
         return -1;
     }
+    if (afterCarriageReturn) {
+        afterCarriageReturn = false;
+        if (inputBuffer[inputPos] == '\n') {
+            ++inputPos;
+            return peekByte();
+        }
+    }
     return static_cast<unsigned char>(inputBuffer[inputPos]);
 }
 
@@ -76,8 +104,18 @@ int takeByte() {
     int byte = peekByte();
     if (byte >= 0) {
         ++inputPos;
+        afterCarriageReturn = byte == '\r';
     }
     return byte;
+}
+
+// The next byte of a key under way without taking it; -1 when there is none: at the end of
+// input, or at a terminal when none comes within the wait. A script never waits.
+int peekByteOfKey() {
+    if (inputPos >= inputBuffer.size() && onTerminal() && !terminalByteWithin(keyByteWaitMs)) {
+        return -1;
+    }
+    return peekByte();
 }
 
 bool isBlank(int byte) {
@@ -85,10 +123,15 @@ bool isBlank(int byte) {
            byte == '\r';
 }
 
-// Takes input up to and including the next newline; false if the input ended first.
+bool isLineEnd(int byte) {
+    return byte == '\n' || byte == '\r';
+}
+
+// Takes input up to and including the end of the line (LF, CR or CR LF); false if the input
+// ended first.
 bool dropRestOfLine() {
     for (int byte = takeByte(); byte >= 0; byte = takeByte()) {
-        if (byte == '\n') {
+        if (isLineEnd(byte)) {
             return true;
         }
     }
@@ -107,11 +150,52 @@ void skipBlanks() {
     }
 }
 
-bool moreOfSequenceComing() {
-    if (inputPos < inputBuffer.size()) {
-        return true;
+// How a UTF-8 character goes on after its first byte: how many bytes follow, and the range of
+// the second one (the first continuation is narrower after some first bytes, so that no
+// character has two encodings and none is a surrogate).
+struct Utf8Start {
+    int following;
+    int low;
+    int high;
+};
+
+Utf8Start utf8Start(int first) {
+    if (first >= 0xc2 && first <= 0xdf) {
+        return {1, 0x80, 0xbf};
     }
-    return !onTerminal() || terminalByteWithin(escapeSequenceWaitMs);
+    if (first >= 0xe0 && first <= 0xef) {
+        return {2, first == 0xe0 ? 0xa0 : 0x80, first == 0xed ? 0x9f : 0xbf};
+    }
+    if (first >= 0xf0 && first <= 0xf4) {
+        return {3, first == 0xf0 ? 0x90 : 0x80, first == 0xf4 ? 0x8f : 0xbf};
+    }
+    return {0, 0, 0};
+}
+
+// Takes the rest of the character whose first byte was taken: its code point, or -1 when that
+// byte begins no character. Bytes that do not continue it are left for what follows.
+int takeRestOfCharacter(int first) {
+    if (first < 0x80) {
+        return first;
+    }
+    const Utf8Start start = utf8Start(first);
+    if (start.following == 0) {
+        return -1;
+    }
+    int codePoint = first & (0x3f >> start.following);
+    int low = start.low;
+    int high = start.high;
+    for (int taken = 0; taken < start.following; ++taken) {
+        const int byte = peekByteOfKey();
+        if (byte < low || byte > high) {
+            return -1;
+        }
+        takeByte();
+        codePoint = (codePoint << 6) | (byte & 0x3f);
+        low = 0x80;
+        high = 0xbf;
+    }
+    return codePoint;
 }
 
 bool isArrowLetter(int byte) {
@@ -131,38 +215,65 @@ int arrowKey(int letter) {
     }
 }
 
-// Reads a control sequence after "ESC [" to its final byte, so that no part of it is ever
-// taken as a key of its own.
-int decodeControlSequence() {
-    constexpr int longestSequence = 32;
-    int first = takeByte();
-    if (isArrowLetter(first)) {
-        return arrowKey(first);
-    }
-    int byte = first;
-    for (int length = 1; length < longestSequence; ++length) {
-        if (byte < 0 || (byte >= 0x40 && byte <= 0x7e)) {
-            break;
-        }
-        byte = takeByte();
-    }
-    return keyOther;
+bool isFinalByte(int byte) {
+    return byte >= 0x40 && byte <= 0x7e;
 }
 
-int decodeEscape() {
-    if (!moreOfSequenceComing()) {
+// Takes bytes for as long as they lie in [low, high]; true when it took any.
+bool takeBytesIn(int low, int high) {
+    bool took = false;
+    for (int byte = peekByteOfKey(); byte >= low && byte <= high; byte = peekByteOfKey()) {
+        takeByte();
+        took = true;
+    }
+    return took;
+}
+
+// The body of a control sequence after its introducer: parameter bytes, intermediate bytes
+// and one final byte. An arrow is A to D with nothing but parameters before it (a modifier
+// such as Shift or Ctrl), and steers as the plain arrow does. A sequence cut short, by a
+// byte that cannot be in it or by the wait, is one key up to there.
+int decodeSequenceBody() {
+    takeBytesIn(0x30, 0x3f);
+    const bool intermediates = takeBytesIn(0x20, 0x2f);
+    const int final = peekByteOfKey();
+    if (!isFinalByte(final)) {
         return keyOther;
     }
-    int next = peekByte();
-    if (next == '[') {
+    takeByte();
+    return !intermediates && isArrowLetter(final) ? arrowKey(final) : keyOther;
+}
+
+// After "ESC [": a control sequence, or the Linux console's function keys "ESC [ [" and a
+// letter.
+int decodeControlSequence() {
+    if (peekByteOfKey() == '[') {
         takeByte();
+        if (isFinalByte(peekByteOfKey())) {
+            takeByte();
+        }
+        return keyOther;
+    }
+    return decodeSequenceBody();
+}
+
+// After the Escape byte. "ESC [" and "ESC O" (the keypad's and some terminals' arrows) begin
+// sequences; Escape and one other character is that character typed with Alt. An Escape
+// followed by a control character, another Escape included, or by nothing within the wait, is
+// a key of its own, and the byte after it begins the next key.
+int decodeEscape() {
+    const int next = peekByteOfKey();
+    if (next < 0x20) {
+        return keyOther;
+    }
+    takeByte();
+    if (next == '[') {
         return decodeControlSequence();
     }
     if (next == 'O') {
-        takeByte();
-        int letter = takeByte();
-        return isArrowLetter(letter) ? arrowKey(letter) : keyOther;
+        return decodeSequenceBody();
     }
+    takeRestOfCharacter(next);
     return keyOther;
 }
 
@@ -171,19 +282,58 @@ int decodeKey() {
     if (byte < 0) {
         endOfInput();
     }
-    if (byte == '\r' || byte == '\n') {
+    if (isLineEnd(byte)) {
         return keyEnter;
     }
-    if (byte == 0x1b) {
+    if (byte == escape) {
         return decodeEscape();
     }
-    return byte;
+    const int character = takeRestOfCharacter(byte);
+    return character < 0 ? keyOther : character;
+}
+
+// A word holds printable characters only. Bytes that are no UTF-8 are kept as typed (the
+// letters of a terminal set to another encoding) unless they are C1 controls there.
+bool isControl(int codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
+}
+
+void appendUtf8(std::string& text, int codePoint) {
+    if (codePoint < 0x80) {
+        text.push_back(static_cast<char>(codePoint));
+        return;
+    }
+    int following = codePoint < 0x800 ? 1 : codePoint < 0x10000 ? 2 : 3;
+    static constexpr int firstMarks[] = {0, 0xc0, 0xe0, 0xf0};
+    text.push_back(static_cast<char>(firstMarks[following] | (codePoint >> (6 * following))));
+    while (following > 0) {
+        --following;
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> (6 * following)) & 0x3f)));
+    }
+}
+
+// Adds what one typed character gives a word: an escape sequence (an arrow pressed while
+// typing) and any other control character give nothing, so none reaches the screen or the
+// history file when the word is shown again.
+void addToWord(std::string& word, int first) {
+    if (first == escape) {
+        decodeEscape();
+        return;
+    }
+    const int codePoint = takeRestOfCharacter(first);
+    if (codePoint >= 0 && !isControl(codePoint)) {
+        appendUtf8(word, codePoint);
+    } else if (codePoint < 0 && !isControl(first)) {
+        word.push_back(static_cast<char>(first));
+    }
 }
 
 void resetInput() {
     inputBuffer.clear();
     inputPos = 0;
     lineRemnant = false;
+    afterCarriageReturn = false;
+    terminalMode = Mode::asFound;
 }
 
 }  // namespace
@@ -490,16 +640,11 @@ int readKey() {
             endOfInput();
         }
     }
-    if (onTerminal()) {
-        terminalKeyMode(true);
-        inKeyMode = true;
-    }
     // Key mode goes on before the screen is shown, so a key pressed as soon as the screen
     // appears is never echoed or held back as part of a line.
+    useMode(Mode::key);
     flushOutput();
-    int key = decodeKey();
-    leaveKeyMode();
-    return key;
+    return decodeKey();
 }
 
 void waitForKey() {
@@ -507,6 +652,7 @@ void waitForKey() {
 }
 
 bool readNumber(int& number) {
+    useMode(Mode::line);
     flushOutput();
     skipBlanks();
     bool negative = false;
@@ -540,11 +686,15 @@ bool readNumber(int& number) {
 }
 
 std::string readWord() {
+    useMode(Mode::line);
     flushOutput();
-    skipBlanks();
     std::string word;
-    for (int byte = peekByte(); byte >= 0 && !isBlank(byte); byte = peekByte()) {
-        word.push_back(static_cast<char>(takeByte()));
+    // A word of nothing but control characters is no word: the read goes on to the next.
+    while (word.empty()) {
+        skipBlanks();
+        for (int byte = peekByte(); byte >= 0 && !isBlank(byte); byte = peekByte()) {
+            addToWord(word, takeByte());
+        }
     }
     lineRemnant = true;
     return word;

@@ -6,13 +6,17 @@
 #include <string>
 #include <string_view>
 
-// Keys as readKey reports them. Letters and other bytes come as themselves.
+// Keys as readKey reports them: a character as its Unicode code point (a letter as itself,
+// one of several UTF-8 bytes as one key), Enter as 13 (CR, LF or CR LF), and the keys that
+// send escape sequences as the values below, which lie beyond every code point.
 constexpr int keyEnter = 13;
-constexpr int keyUp = 256;
-constexpr int keyDown = 257;
-constexpr int keyRight = 258;
-constexpr int keyLeft = 259;
-constexpr int keyOther = 260;  // an escape sequence that is not an arrow, or a lone Escape
+constexpr int keyUp = 0x110000;
+constexpr int keyDown = keyUp + 1;
+constexpr int keyRight = keyUp + 2;
+constexpr int keyLeft = keyUp + 3;
+// Any other escape sequence (a function key, Alt and a key, an arrow with an intermediate),
+// a lone Escape, or a byte that begins no UTF-8 character.
+constexpr int keyOther = keyUp + 4;
 
 // Output. Text is collected and reaches the terminal in one write when the program is about
 // to read, or at exit, so a cleared screen and the picture after it never flicker. At a
@@ -51,7 +55,8 @@ void waitForKey();
 // False for an entry that is no number, whose whole line is then dropped at once.
 bool readNumber(int& number);
 // Reads one blank-delimited word; what follows it on the line is left for the next word read
-// and dropped by the next key read.
+// and dropped by the next key read. Escape sequences and control characters typed in it are
+// dropped; a word of nothing else counts as none, and the read goes on.
 std::string readWord();
 
 // Start-up: remembers the terminal's modes and restores them on every way out.

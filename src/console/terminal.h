@@ -14,7 +14,9 @@ constexpr std::string_view clearSequence = "\x1b[H\x1b[2J";
 void terminalOpen();
 // True when standard input is an interactive terminal rather than a pipe or a file.
 bool terminalIsInput();
-// Switches the terminal to single-key mode (no echo, no line editing) or back.
+// Switches the terminal to single-key mode (no echo, no line editing, Enter as CR) or to line
+// mode (echo, line editing, Enter as a newline). Either keeps a newline written starting its
+// line at the left, whatever modes the terminal was started in.
 void terminalKeyMode(bool on);
 // Reads up to size bytes of standard input; 0 at the end of input.
 std::size_t terminalRead(char* buffer, std::size_t size);

@@ -15,9 +15,12 @@
 namespace {
 
 struct termios savedModes;
+struct termios lineModes;
 struct termios keyModes;
 volatile sig_atomic_t haveSavedModes = 0;
-volatile sig_atomic_t keyModeOn = 0;
+// The modes the program has set: 0 none (the terminal as found), 1 line, 2 key.
+enum : sig_atomic_t { modesAsFound, modesForLines, modesForKeys };
+volatile sig_atomic_t modesInUse = modesAsFound;
 // Set by the signal handlers, which interrupt a read; the read draws the screen again,
 // outside the handler.
 volatile sig_atomic_t continued = 0;
@@ -29,6 +32,10 @@ void setModes(const struct termios& modes) {
     // TCSADRAIN keeps what the user has typed ahead; TCSAFLUSH would throw it away.
     while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
     }
+}
+
+const struct termios& modesFor(sig_atomic_t use) {
+    return use == modesForKeys ? keyModes : use == modesForLines ? lineModes : savedModes;
 }
 
 extern "C" void leaveOnSignal(int signal) {
@@ -59,7 +66,7 @@ extern "C" void noteResized(int) {
 // After a stop the shell has written on the screen; after a resize the terminal may have cut
 // or reflowed it. A resize during a line read leaves the line being typed alone.
 void redrawIfAsked() {
-    const bool again = continued != 0 || (resized != 0 && keyModeOn != 0);
+    const bool again = continued != 0 || (resized != 0 && modesInUse == modesForKeys);
     continued = 0;
     resized = 0;
     if (again) {
@@ -67,11 +74,12 @@ void redrawIfAsked() {
     }
 }
 
-// Ctrl-Z: the shell gets the terminal back as it gave it; after fg the key read goes on in
-// key mode. Only async-signal-safe calls here.
+// Ctrl-Z: the shell gets the terminal back as it gave it; after fg the read goes on in the
+// mode it was in. Only async-signal-safe calls here.
 extern "C" void suspendOnSignal(int) {
     int savedErrno = errno;
-    if (keyModeOn) {
+    const sig_atomic_t use = modesInUse;
+    if (use != modesAsFound) {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     }
     installHandler(SIGTSTP, SIG_DFL);
@@ -82,8 +90,8 @@ extern "C" void suspendOnSignal(int) {
     raise(SIGTSTP);
     // Continued.
     installHandler(SIGTSTP, suspendOnSignal, true);
-    if (keyModeOn) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &keyModes);
+    if (use != modesAsFound) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &modesFor(use));
     }
     errno = savedErrno;
 }
@@ -95,13 +103,27 @@ void saveModes() {
     if (tcgetattr(STDIN_FILENO, &savedModes) != 0) {
         return;
     }
-    keyModes = savedModes;
+    lineModes = savedModes;
+    // Line reads echo and edit the line, turn Enter into a newline and keep Ctrl-C a signal,
+    // whatever the terminal was left in: after `stty raw -echo` none of that is on.
+    lineModes.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+#ifdef ECHOCTL
+    // An arrow pressed in a name shows as ^[[D rather than moving the cursor.
+    lineModes.c_lflag |= ECHOCTL;
+#endif
+    lineModes.c_iflag |= ICRNL;
+    lineModes.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR));
+    // Every newline the game writes starts its line at the left, in both modes; without it a
+    // raw terminal draws the board as a staircase.
+    lineModes.c_oflag |= OPOST | ONLCR;
+    lineModes.c_oflag &= static_cast<tcflag_t>(~OCRNL);
+    keyModes = lineModes;
     // No echo and no line editing, so a key arrives at once and unseen; ISIG stays on, so
     // Ctrl-C is still a signal.
     keyModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
     // No CR-to-NL translation, so Enter arrives as 13; no XON/XOFF, so Ctrl-S is a key and
     // never freezes the game.
-    keyModes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+    keyModes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
     keyModes.c_cc[VMIN] = 1;
     keyModes.c_cc[VTIME] = 0;
     haveSavedModes = 1;
@@ -181,8 +203,8 @@ void terminalKeyMode(bool on) {
     if (!haveSavedModes) {
         return;
     }
-    keyModeOn = on ? 1 : 0;
-    setModes(on ? keyModes : savedModes);
+    modesInUse = on ? modesForKeys : modesForLines;
+    setModes(modesFor(modesInUse));
 }
 
 std::size_t terminalRead(char* buffer, std::size_t size) {
@@ -247,7 +269,7 @@ void terminalWrite(const char* data, std::size_t size) {
 }
 
 void terminalRestore() {
-    keyModeOn = 0;
+    modesInUse = modesAsFound;
     if (haveSavedModes) {
         setModes(savedModes);
     }
