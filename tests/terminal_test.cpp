@@ -2,12 +2,21 @@
 // terminal sends them, and what reaches the screen counted and compared.
 #include "pty_session.h"
 #include "test_support.h"
+#include "text_helpers.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,6 +46,71 @@ long writeCalls(const PtySession& game) {
         if (field == "syscw:") {
             return count;
         }
+    }
+    return -1;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string procFile(const PtySession& game, const std::string& name) {
+    std::ifstream file("/proc/" + std::to_string(game.pid()) + "/" + name);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// How often the program has gone to sleep of its own accord: unchanged while it sleeps on.
+std::string voluntarySleeps(const PtySession& game) {
+    const std::string status = procFile(game, "status");
+    const std::size_t at = status.find("voluntary_ctxt_switches:");
+    return at == std::string::npos ? "" : status.substr(at, status.find('\n', at) - at);
+}
+
+// The timeout, in milliseconds, of the select on standard input that the program sleeps in,
+// or -1 when it sleeps in no such select. Read from the program's own memory, where the
+// kernel leaves the timeout it was given until the call returns; the sleep is checked to be
+// the same one before and after the read.
+long selectTimeoutMs(const PtySession& game) {
+    const std::string call = procFile(game, "syscall");
+    std::istringstream fields(call);
+    long number = -1;
+    std::vector<std::uint64_t> args(5);
+    fields >> number >> std::hex >> args[0] >> args[1] >> args[2] >> args[3] >> args[4];
+    const bool isSelect = number == SYS_pselect6;
+#ifdef SYS_select
+    const bool isOldSelect = number == SYS_select;
+#else
+    const bool isOldSelect = false;
+#endif
+    if (!fields || !(isSelect || isOldSelect) || args[0] != 1 || args[4] == 0) {
+        return -1;
+    }
+    const std::string sleeps = voluntarySleeps(game);
+    const std::string memory = "/proc/" + std::to_string(game.pid()) + "/mem";
+    const int fd = open(memory.c_str(), O_RDONLY);
+    long long timeout[2] = {-1, -1};  // seconds, then microseconds (select) or nanoseconds
+    const ssize_t got = pread(fd, timeout, sizeof timeout, static_cast<off_t>(args[4]));
+    close(fd);
+    if (got != static_cast<ssize_t>(sizeof timeout) || procFile(game, "syscall") != call ||
+        voluntarySleeps(game) != sleeps) {
+        return -1;
+    }
+    return timeout[0] * 1000 + timeout[1] / (isOldSelect ? 1000 : 1000000);
+}
+
+// Waits until the program sleeps in a select with a timeout on standard input: waiting for
+// the next byte of a key. Its timeout, or -1 when it does not come to that.
+long nextByteWaitMs(PtySession& game) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const long timeout = selectTimeoutMs(game);
+        if (timeout >= 0) {
+            return timeout;
+        }
+        game.waitUntil([](const std::string&) { return false; }, 1);
     }
     return -1;
 }
@@ -84,6 +158,33 @@ private:
     TempWorkDir dir_;
     PtySession game_;
 };
+
+// The bytes of an arrow come one at a time, each after the game has begun to wait for it,
+// as over a slow link. The game is stopped while a byte is typed, so however late the test
+// is, the byte arrives within the wait.
+TEST(terminal_test, an_arrow_whose_bytes_come_apart_is_one_arrow) {
+    FourByFourGame game;
+    PtySession& session = game.session();
+    const std::string up = game.viewAfter("w");
+    game.viewAfter("s");  // back where it started
+    for (const std::string byte : {"\x1b", "[", "A"}) {
+        if (byte != "\x1b") {
+            session.sendSignal(SIGSTOP);
+            ASSERT_TRUE(session.waitStopped());
+            session.send(byte);
+            session.sendSignal(SIGCONT);
+        } else {
+            session.send(byte);
+        }
+        if (byte != "A") {
+            // Bytes that a slow link delivers 200 ms apart are still one key.
+            EXPECT_GE(nextByteWaitMs(session), 200) << "after " << testing::PrintToString(byte);
+        }
+    }
+    ASSERT_TRUE(session.waitForKeyRead());
+    EXPECT_TRUE(session.waitUntil([&](const std::string& shown) { return endsWith(shown, up); }))
+        << "not one Up: " << testing::PrintToString(session.takeOutput());
+}
 
 TEST(terminal_test, a_lone_escape_is_one_key_without_waiting_for_the_next) {
     FourByFourGame game;
@@ -241,6 +342,131 @@ TEST(terminal_test, the_shipped_help_fits_a_terminal_of_80_by_24) {
     }
     EXPECT_NE(help.find("Robat"), std::string::npos);
     EXPECT_NE(help.find("GameHistory.txt"), std::string::npos);
-}
+
+    // Pasted keys arrive while the game is still redrawing for the ones before: every one is
+    // taken, one redraw each, and none is echoed between the screens.
+    TEST(terminal_test, a_paste_of_many_keys_loses_none_and_echoes_none) {
+        constexpr int keys = 20000;
+        FourByFourGame game;
+        PtySession& session = game.session();
+        const std::string view = game.viewAfter("x");
+        std::atomic<bool> pasted{false};
+        std::thread paste([&] {
+            session.send(std::string(keys, 'x'));
+            pasted = true;
+        });
+        // The screens are read meanwhile, or the game would wait to write them; taken as they
+        // come, so that each look at what is new is short.
+        std::string shown;
+        const auto takeSome = [&] {
+            session.waitUntil([](const std::string& pending) { return !pending.empty(); }, 50);
+            shown += session.takeOutput();
+        };
+        while (!pasted) {
+            takeSome();
+        }
+        paste.join();
+        ASSERT_TRUE(session.waitForKeyRead(60000));
+        for (int tries = 0; tries < 100 && shown.size() < view.size() * keys; ++tries) {
+            takeSome();
+        }
+        EXPECT_EQ(countOccurrences(shown, view), static_cast<std::size_t>(keys));
+        EXPECT_EQ(shown.size(), view.size() * keys) << "more than the screens";
+    }
+
+    // A terminal that another program left raw, as `stty raw -echo` does. The shell writes the
+    // modes it leaves to a file, then becomes the game.
+    class RawTerminalGame {
+    public:
+        explicit RawTerminalGame(bool asShellJob = false)
+            : game_(
+                  "/bin/sh", dir_.path(),
+                  {"-c", "stty raw -echo && stty -g >raw.modes && exec '" + reversiBinary() + "'"},
+                  asShellJob) {
+            EXPECT_TRUE(game_.waitFor("4.Exit\r\n"));
+        }
+
+        PtySession& session() { return game_; }
+
+        // The terminal's modes are those that stty left.
+        void expectRawModes() {
+            std::istringstream fields(readFile(dir_.path() + "/raw.modes"));
+            std::vector<unsigned long> values;
+            std::string field;
+            while (std::getline(fields, field, ':')) {
+                values.push_back(std::stoul(field, nullptr, 16));
+            }
+            ASSERT_GE(values.size(), 4u + NCCS);
+            const termios now = game_.modes();
+            EXPECT_EQ(now.c_iflag, values[0]);
+            EXPECT_EQ(now.c_oflag, values[1]);
+            EXPECT_EQ(now.c_cflag, values[2]);
+            EXPECT_EQ(now.c_lflag, values[3]);
+            for (std::size_t i = 0; i < NCCS; ++i) {
+                EXPECT_EQ(now.c_cc[i], values[4 + i]) << "c_cc[" << i << "]";
+            }
+        }
+
+    private:
+        TempWorkDir dir_;
+        PtySession game_;
+    };
+
+    TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_straight) {
+        RawTerminalGame raw;
+        PtySession& game = raw.session();
+        game.takeOutput();
+        // Enter at a raw terminal sends CR, as at any other in key mode.
+        game.send("1\r");
+        EXPECT_EQ(nextOutput(game, "1\r\n\x1b[H\x1b[2J"), "1\r\n\x1b[H\x1b[2J") << "no echo";
+        game.send("4\r2\rAnn\rBob\r");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_TRUE(game.waitFor("\x1b[H\x1b[2J"
+                                 "┌─────────┐\r\n"
+                                 "│ . . . . │\r\n"
+                                 "│ . ■ □ . │\r\n"
+                                 "│ . □ ■ . │\r\n"
+                                 "│ . . . . │\r\n"
+                                 "└─────────┘\r\n"))
+            << "a staircase: " << testing::PrintToString(game.takeOutput());
+        game.sendSignal(SIGTERM);
+        EXPECT_EQ(game.wait().code, 128 + SIGTERM);
+        raw.expectRawModes();
+    }
+
+    // Ctrl-Z at a line read gives the shell the raw terminal it left; after fg the line read
+    // echoes again.
+    TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echoes_again) {
+        RawTerminalGame raw(true);
+        PtySession& game = raw.session();
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        raw.expectRawModes();
+        game.sendSignal(SIGCONT);
+        // Continued, the game sets its line mode again before it goes back to the read.
+        ASSERT_TRUE(game.waitUntil(
+            [&](const std::string&) { return (game.modes().c_lflag & ICANON) != 0; }));
+        game.takeOutput();
+        game.send("4\r");
+        EXPECT_TRUE(game.waitFor("4\r\n"));
+        EXPECT_EQ(game.wait().code, 0);
+        raw.expectRawModes();
+    }
+
+    // Keys typed ahead at a pause, with Enter as the CR a terminal in key mode sends: the lines
+    // they make fill the menus, and the game then waits for a key in key mode.
+    TEST(terminal_test, lines_typed_ahead_at_a_pause_end_at_their_cr) {
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitFor("4.Exit\r\n"));
+        game.send("2\n");
+        ASSERT_TRUE(game.waitForKeyRead());
+        game.send("x1\r4\r2\rAnn\rBob\r");
+        ASSERT_TRUE(game.waitForKeyRead())
+            << "no key read: " << testing::PrintToString(game.output());
+        ASSERT_TRUE(game.waitFor("└─────────┘\r\n"));
+        game.send("d");
+        EXPECT_TRUE(game.waitFor("Ann turn :"));
+    }
 
 }  // namespace
