@@ -1,5 +1,6 @@
 // Console input rules on a scripted stream: one buffer for keys and lines.
 #include "console/console.h"
+#include "flow/program.h"
 #include "flow/screens.h"
 #include "test_support.h"
 
@@ -30,11 +31,76 @@ TEST(console_test, a_key_read_drops_the_rest_of_the_line_before_it) {
 }
 
 TEST(console_test, a_key_pressed_for_a_pause_is_not_menu_input) {
-    ScriptedConsole console("x3\n");
-    waitForKey();
-    int number = 0;
-    ASSERT_TRUE(readNumber(number));
-    EXPECT_EQ(number, 3);
+    // Whole: a character of several bytes, and an escape sequence of any kind.
+    for (const std::string key : {"x", "\xc3\xa9", "\xe2\x82\xac", "\xd0\xb6", "\x1b[A",
+                                  "\x1b"
+                                  "d",
+                                  "\x1b[[A", "\x1b[15;5~", "\x1bOP"}) {
+        ScriptedConsole console(key + "3\n");
+        waitForKey();
+        int number = 0;
+        EXPECT_TRUE(readNumber(number)) << testing::PrintToString(key);
+        EXPECT_EQ(number, 3) << testing::PrintToString(key);
+    }
+}
+
+// Lines may end in CR (typed ahead in key mode, or a script from another system), LF or CR LF.
+TEST(console_test, every_line_end_ends_a_line) {
+    for (const std::string end : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        ScriptedConsole console("1 extra" + end + "w" + end + "abc def" + end + "7" + end +
+                                "Ann more" + end + "d" + end);
+        int number = 0;
+        ASSERT_TRUE(readNumber(number));
+        EXPECT_EQ(readKey(), 'w');
+        EXPECT_EQ(readKey(), keyEnter);
+        EXPECT_FALSE(readNumber(number));
+        ASSERT_TRUE(readNumber(number));
+        EXPECT_EQ(number, 7);
+        EXPECT_EQ(readWord(), "Ann");
+        EXPECT_EQ(readKey(), 'd');
+        EXPECT_EQ(readKey(), keyEnter);
+        EXPECT_TRUE(console.runUntilEnd([] { readKey(); }));
+    }
+}
+
+// The whole program on one game typed with each kind of line end: the same screens.
+TEST(console_test, a_script_plays_alike_with_lf_cr_and_cr_lf) {
+    const std::string game = "1\n4\n2\nAnn\nBob\nd\n\ns\n\nx\nw\n\n";
+    std::string screens[3];
+    const std::string ends[] = {"\n", "\r", "\r\n"};
+    for (int kind = 0; kind < 3; ++kind) {
+        std::string script;
+        for (const char c : game) {
+            script += c == '\n' ? ends[kind] : std::string(1, c);
+        }
+        TempWorkDir dir;
+        resetProgramState();
+        ScriptedConsole console(script);
+        EXPECT_TRUE(console.runUntilEnd(mainLoop));
+        screens[kind] = console.output();
+    }
+    EXPECT_NE(screens[0].find("Bob turn :"), std::string::npos);
+    EXPECT_EQ(screens[1], screens[0]) << "CR";
+    EXPECT_EQ(screens[2], screens[0]) << "CR LF";
+    resetProgramState();
+}
+
+TEST(console_test, a_name_keeps_its_characters_and_drops_escape_sequences_and_controls) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Ann\x1b[D\n", "Ann"},                // an arrow pressed while typing
+        {"An\x1b[1;5Cn\x1bOA\x1bx\n", "Ann"},  // any sequence, and Alt and a key
+        {"Zo\xc3\xab\n", "Zo\xc3\xab"},        // Zoë
+        {"\xc5\x8cta\n", "\xc5\x8cta"},        // Ōta
+        {"\xe6\x9d\xb1\xf0\x9f\x98\x80\n", "\xe6\x9d\xb1\xf0\x9f\x98\x80"},
+        {"A\x01n\x7fn\x1b\xc2\x85\xc2\x9b\n", "Ann"},  // C0, DEL, lone Escape, C1
+        {"\x1b[D\x1b[C\x02 Bob\n", "Bob"},             // no word at all: the next one counts
+        {"Ann\xe9\x9b\n", "Ann\xe9"},                  // no UTF-8: kept, but for a C1 byte
+    };
+    for (const auto& [typed, name] : cases) {
+        ScriptedConsole console(typed);
+        EXPECT_EQ(readWord(), name) << testing::PrintToString(typed);
+    }
 }
 
 TEST(console_test, text_that_is_no_number_is_dropped_with_its_line) {
@@ -82,6 +148,31 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"\x1bOPw", {keyOther, 'w'}},
         {"\x1bwd", {keyOther, 'd'}},
         {"\x1b\x1b[A", {keyOther, keyUp}},
+        // A UTF-8 character is one key, as its code point; a byte that begins none is one
+        // other key, and what does not continue a character begins the next key.
+        {"\xc3\xa9\xe2\x82\xac\xd0\xb6w", {0xe9, 0x20ac, 0x436, 'w'}},
+        {"\xf0\x9f\x98\x80", {0x1f600}},
+        {"\x80\xffw", {keyOther, keyOther, 'w'}},
+        {"\xe2\x82w", {keyOther, 'w'}},
+        {"\xc3\x1b[A", {keyOther, keyUp}},
+        {"\xe0\x80\x80", {keyOther, keyOther, keyOther}},  // no character has two encodings
+        // Arrows with a modifier steer; Alt and a key, function keys of every kind, and
+        // sequences with intermediates are one other key each.
+        {"\x1b[1;2B\x1b[1;3C\x1b[1;6D\x1bO5A", {keyDown, keyRight, keyLeft, keyUp}},
+        {"\x1b"
+         "dw",
+         {keyOther, 'w'}},
+        {"\x1b\xc3\xa9w", {keyOther, 'w'}},
+        {"\x1b[[Aw\x1b[[Ed", {keyOther, 'w', keyOther, 'd'}},
+        {"\x1b[2 Aw", {keyOther, 'w'}},
+        {"\x1b[?1;2$yw", {keyOther, 'w'}},
+        {"\x1bO2Pw", {keyOther, 'w'}},
+        // Cut short by a byte that cannot be in it: one key up to there.
+        {"\x1b[1;\rw", {keyOther, keyEnter, 'w'}},
+        {"\x1b\rw", {keyOther, keyEnter, 'w'}},
+        // CR LF is one Enter; two CRs or two LFs are two.
+        {"\r\nw\r\n", {keyEnter, 'w', keyEnter}},
+        {"\r\r\n\n\n\r", {keyEnter, keyEnter, keyEnter, keyEnter, keyEnter}},
     };
     for (const KeyCase& c : cases) {
         ScriptedConsole console(c.input);
