@@ -342,131 +342,130 @@ TEST(terminal_test, the_shipped_help_fits_a_terminal_of_80_by_24) {
     }
     EXPECT_NE(help.find("Robat"), std::string::npos);
     EXPECT_NE(help.find("GameHistory.txt"), std::string::npos);
+}
 
-    // Pasted keys arrive while the game is still redrawing for the ones before: every one is
-    // taken, one redraw each, and none is echoed between the screens.
-    TEST(terminal_test, a_paste_of_many_keys_loses_none_and_echoes_none) {
-        constexpr int keys = 20000;
-        FourByFourGame game;
-        PtySession& session = game.session();
-        const std::string view = game.viewAfter("x");
-        std::atomic<bool> pasted{false};
-        std::thread paste([&] {
-            session.send(std::string(keys, 'x'));
-            pasted = true;
-        });
-        // The screens are read meanwhile, or the game would wait to write them; taken as they
-        // come, so that each look at what is new is short.
-        std::string shown;
-        const auto takeSome = [&] {
-            session.waitUntil([](const std::string& pending) { return !pending.empty(); }, 50);
-            shown += session.takeOutput();
-        };
-        while (!pasted) {
-            takeSome();
-        }
-        paste.join();
-        ASSERT_TRUE(session.waitForKeyRead(60000));
-        for (int tries = 0; tries < 100 && shown.size() < view.size() * keys; ++tries) {
-            takeSome();
-        }
-        EXPECT_EQ(countOccurrences(shown, view), static_cast<std::size_t>(keys));
-        EXPECT_EQ(shown.size(), view.size() * keys) << "more than the screens";
-    }
-
-    // A terminal that another program left raw, as `stty raw -echo` does. The shell writes the
-    // modes it leaves to a file, then becomes the game.
-    class RawTerminalGame {
-    public:
-        explicit RawTerminalGame(bool asShellJob = false)
-            : game_(
-                  "/bin/sh", dir_.path(),
-                  {"-c", "stty raw -echo && stty -g >raw.modes && exec '" + reversiBinary() + "'"},
-                  asShellJob) {
-            EXPECT_TRUE(game_.waitFor("4.Exit\r\n"));
-        }
-
-        PtySession& session() { return game_; }
-
-        // The terminal's modes are those that stty left.
-        void expectRawModes() {
-            std::istringstream fields(readFile(dir_.path() + "/raw.modes"));
-            std::vector<unsigned long> values;
-            std::string field;
-            while (std::getline(fields, field, ':')) {
-                values.push_back(std::stoul(field, nullptr, 16));
-            }
-            ASSERT_GE(values.size(), 4u + NCCS);
-            const termios now = game_.modes();
-            EXPECT_EQ(now.c_iflag, values[0]);
-            EXPECT_EQ(now.c_oflag, values[1]);
-            EXPECT_EQ(now.c_cflag, values[2]);
-            EXPECT_EQ(now.c_lflag, values[3]);
-            for (std::size_t i = 0; i < NCCS; ++i) {
-                EXPECT_EQ(now.c_cc[i], values[4 + i]) << "c_cc[" << i << "]";
-            }
-        }
-
-    private:
-        TempWorkDir dir_;
-        PtySession game_;
+// Pasted keys arrive while the game is still redrawing for the ones before: every one is
+// taken, one redraw each, and none is echoed between the screens.
+TEST(terminal_test, a_paste_of_many_keys_loses_none_and_echoes_none) {
+    constexpr int keys = 20000;
+    FourByFourGame game;
+    PtySession& session = game.session();
+    const std::string view = game.viewAfter("x");
+    std::atomic<bool> pasted{false};
+    std::thread paste([&] {
+        session.send(std::string(keys, 'x'));
+        pasted = true;
+    });
+    // The screens are read meanwhile, or the game would wait to write them; taken as they
+    // come, so that each look at what is new is short.
+    std::string shown;
+    const auto takeSome = [&] {
+        session.waitUntil([](const std::string& pending) { return !pending.empty(); }, 50);
+        shown += session.takeOutput();
     };
+    while (!pasted) {
+        takeSome();
+    }
+    paste.join();
+    ASSERT_TRUE(session.waitForKeyRead(60000));
+    for (int tries = 0; tries < 100 && shown.size() < view.size() * keys; ++tries) {
+        takeSome();
+    }
+    EXPECT_EQ(countOccurrences(shown, view), static_cast<std::size_t>(keys));
+    EXPECT_EQ(shown.size(), view.size() * keys) << "more than the screens";
+}
 
-    TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_straight) {
-        RawTerminalGame raw;
-        PtySession& game = raw.session();
-        game.takeOutput();
-        // Enter at a raw terminal sends CR, as at any other in key mode.
-        game.send("1\r");
-        EXPECT_EQ(nextOutput(game, "1\r\n\x1b[H\x1b[2J"), "1\r\n\x1b[H\x1b[2J") << "no echo";
-        game.send("4\r2\rAnn\rBob\r");
-        ASSERT_TRUE(game.waitForKeyRead());
-        EXPECT_TRUE(game.waitFor("\x1b[H\x1b[2J"
-                                 "┌─────────┐\r\n"
-                                 "│ . . . . │\r\n"
-                                 "│ . ■ □ . │\r\n"
-                                 "│ . □ ■ . │\r\n"
-                                 "│ . . . . │\r\n"
-                                 "└─────────┘\r\n"))
-            << "a staircase: " << testing::PrintToString(game.takeOutput());
-        game.sendSignal(SIGTERM);
-        EXPECT_EQ(game.wait().code, 128 + SIGTERM);
-        raw.expectRawModes();
+// A terminal that another program left raw, as `stty raw -echo` does. The shell writes the
+// modes it leaves to a file, then becomes the game.
+class RawTerminalGame {
+public:
+    explicit RawTerminalGame(bool asShellJob = false)
+        : game_("/bin/sh", dir_.path(),
+                {"-c", "stty raw -echo && stty -g >raw.modes && exec '" + reversiBinary() + "'"},
+                asShellJob) {
+        EXPECT_TRUE(game_.waitFor("4.Exit\r\n"));
     }
 
-    // Ctrl-Z at a line read gives the shell the raw terminal it left; after fg the line read
-    // echoes again.
-    TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echoes_again) {
-        RawTerminalGame raw(true);
-        PtySession& game = raw.session();
-        game.sendSignal(SIGTSTP);
-        ASSERT_TRUE(game.waitStopped());
-        raw.expectRawModes();
-        game.sendSignal(SIGCONT);
-        // Continued, the game sets its line mode again before it goes back to the read.
-        ASSERT_TRUE(game.waitUntil(
-            [&](const std::string&) { return (game.modes().c_lflag & ICANON) != 0; }));
-        game.takeOutput();
-        game.send("4\r");
-        EXPECT_TRUE(game.waitFor("4\r\n"));
-        EXPECT_EQ(game.wait().code, 0);
-        raw.expectRawModes();
+    PtySession& session() { return game_; }
+
+    // The terminal's modes are those that stty left.
+    void expectRawModes() {
+        std::istringstream fields(readFile(dir_.path() + "/raw.modes"));
+        std::vector<unsigned long> values;
+        std::string field;
+        while (std::getline(fields, field, ':')) {
+            values.push_back(std::stoul(field, nullptr, 16));
+        }
+        ASSERT_GE(values.size(), 4u + NCCS);
+        const termios now = game_.modes();
+        EXPECT_EQ(now.c_iflag, values[0]);
+        EXPECT_EQ(now.c_oflag, values[1]);
+        EXPECT_EQ(now.c_cflag, values[2]);
+        EXPECT_EQ(now.c_lflag, values[3]);
+        for (std::size_t i = 0; i < NCCS; ++i) {
+            EXPECT_EQ(now.c_cc[i], values[4 + i]) << "c_cc[" << i << "]";
+        }
     }
 
-    // Keys typed ahead at a pause, with Enter as the CR a terminal in key mode sends: the lines
-    // they make fill the menus, and the game then waits for a key in key mode.
-    TEST(terminal_test, lines_typed_ahead_at_a_pause_end_at_their_cr) {
-        TempWorkDir dir;
-        PtySession game(reversiBinary(), dir.path());
-        ASSERT_TRUE(game.waitFor("4.Exit\r\n"));
-        game.send("2\n");
-        ASSERT_TRUE(game.waitForKeyRead());
-        game.send("x1\r4\r2\rAnn\rBob\r");
-        ASSERT_TRUE(game.waitForKeyRead())
-            << "no key read: " << testing::PrintToString(game.output());
-        ASSERT_TRUE(game.waitFor("└─────────┘\r\n"));
-        game.send("d");
-        EXPECT_TRUE(game.waitFor("Ann turn :"));
-    }
+private:
+    TempWorkDir dir_;
+    PtySession game_;
+};
+
+TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_straight) {
+    RawTerminalGame raw;
+    PtySession& game = raw.session();
+    game.takeOutput();
+    // Enter at a raw terminal sends CR, as at any other in key mode.
+    game.send("1\r");
+    EXPECT_EQ(nextOutput(game, "1\r\n\x1b[H\x1b[2J"), "1\r\n\x1b[H\x1b[2J") << "no echo";
+    game.send("4\r2\rAnn\rBob\r");
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_TRUE(game.waitFor("\x1b[H\x1b[2J"
+                             "┌─────────┐\r\n"
+                             "│ . . . . │\r\n"
+                             "│ . ■ □ . │\r\n"
+                             "│ . □ ■ . │\r\n"
+                             "│ . . . . │\r\n"
+                             "└─────────┘\r\n"))
+        << "a staircase: " << testing::PrintToString(game.takeOutput());
+    game.sendSignal(SIGTERM);
+    EXPECT_EQ(game.wait().code, 128 + SIGTERM);
+    raw.expectRawModes();
+}
+
+// Ctrl-Z at a line read gives the shell the raw terminal it left; after fg the line read
+// echoes again.
+TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echoes_again) {
+    RawTerminalGame raw(true);
+    PtySession& game = raw.session();
+    game.sendSignal(SIGTSTP);
+    ASSERT_TRUE(game.waitStopped());
+    raw.expectRawModes();
+    game.sendSignal(SIGCONT);
+    // Continued, the game sets its line mode again before it goes back to the read.
+    ASSERT_TRUE(
+        game.waitUntil([&](const std::string&) { return (game.modes().c_lflag & ICANON) != 0; }));
+    game.takeOutput();
+    game.send("4\r");
+    EXPECT_TRUE(game.waitFor("4\r\n"));
+    EXPECT_EQ(game.wait().code, 0);
+    raw.expectRawModes();
+}
+
+// Keys typed ahead at a pause, with Enter as the CR a terminal in key mode sends: the lines
+// they make fill the menus, and the game then waits for a key in key mode.
+TEST(terminal_test, lines_typed_ahead_at_a_pause_end_at_their_cr) {
+    TempWorkDir dir;
+    PtySession game(reversiBinary(), dir.path());
+    ASSERT_TRUE(game.waitFor("4.Exit\r\n"));
+    game.send("2\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.send("x1\r4\r2\rAnn\rBob\r");
+    ASSERT_TRUE(game.waitForKeyRead()) << "no key read: " << testing::PrintToString(game.output());
+    ASSERT_TRUE(game.waitFor("└─────────┘\r\n"));
+    game.send("d");
+    EXPECT_TRUE(game.waitFor("Ann turn :"));
+}
 
 }  // namespace
