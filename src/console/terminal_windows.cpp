@@ -1,5 +1,6 @@
 // Terminal on Windows: the console API for keys, UTF-8 output and the screen, and a control
 // handler that gives the console back as it was whichever way the program ends.
+#include "console/console.h"
 #include "console/terminal.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -9,7 +10,6 @@
 #define NOMINMAX
 #endif
 #include <atomic>
-#include <conio.h>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -31,6 +31,7 @@ struct ConsoleState {
     bool inputIsConsole = false;
     bool outputIsConsole = false;
     DWORD outputMode = 0;
+    DWORD inputMode = 0;
     UINT outputCodePage = 0;  // 0: no console to give one back to
 };
 
@@ -38,6 +39,7 @@ ConsoleState saved;
 bool opened = false;
 std::atomic<bool> outputModeChanged{false};
 std::atomic<bool> codePageChanged{false};
+std::atomic<bool> inputModeChanged{false};
 bool virtualTerminal = false;
 bool keyMode = false;
 
@@ -61,6 +63,9 @@ void restoreConsole() {
     }
     if (outputModeChanged.exchange(false)) {
         SetConsoleMode(saved.output, saved.outputMode);
+    }
+    if (inputModeChanged.exchange(false)) {
+        SetConsoleMode(saved.input, saved.inputMode);
     }
 }
 
@@ -122,6 +127,9 @@ void saveState() {
     saved.outputIsConsole = isConsole(saved.output);
     if (saved.outputIsConsole) {
         GetConsoleMode(saved.output, &saved.outputMode);
+    }
+    if (saved.inputIsConsole) {
+        GetConsoleMode(saved.input, &saved.inputMode);
     }
     saved.outputCodePage = GetConsoleOutputCP();
 }
@@ -203,42 +211,149 @@ void writeToFile(const char* data, std::size_t size) {
     }
 }
 
-// The second code of an extended key, as the escape sequence a VT terminal sends for it, so
-// that the portable decoder reads both alike. Keys without an arrow's meaning still make one
+// A key that types no character, as the escape sequence a VT terminal sends for it, so that
+// the portable decoder reads both alike. Keys without an arrow's meaning still make one
 // complete sequence each, which the decoder takes as one other key.
-std::string extendedKey(int code) {
-    switch (code) {
-    case 72:
+std::string sequenceForKey(WORD key) {
+    switch (key) {
+    case VK_UP:
         return "\x1b[A";
-    case 80:
+    case VK_DOWN:
         return "\x1b[B";
-    case 77:
+    case VK_RIGHT:
         return "\x1b[C";
-    case 75:
+    case VK_LEFT:
         return "\x1b[D";
     default:
-        return "\x1b[" + std::to_string(code) + "~";
+        return "\x1b[" + std::to_string(key) + "~";
     }
 }
 
-// One key press without echo: _getch hands over Enter as 13 and an extended key as a prefix
-// of 0 or 224 and a second code.
-bool readKeyFromConsole() {
-    const int key = _getch();
-    if (key < 0 || key == 0xffff) {
+// Pressed alone they type nothing, and a terminal sends nothing for them.
+bool isModifier(WORD key) {
+    switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+        return true;
+    default:
         return false;
     }
-    if (key == 0 || key == 0xe0) {
-        pendingInput = extendedKey(_getch());
-        return true;
+}
+
+std::string toUtf8(const wchar_t* units, int count) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, units, count, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, units, count, text.data(), bytes, nullptr, nullptr);
+    return text;
+}
+
+// A character beyond the first 65,536 comes as two key events, one for each half of its
+// surrogate pair; the first half waits here for the second.
+wchar_t keyHighSurrogate = 0;
+
+std::string characterTyped(wchar_t unit) {
+    if (unit >= 0xd800 && unit <= 0xdbff) {
+        keyHighSurrogate = unit;
+        return "";
     }
-    // _getch switches off the console's own Ctrl-C handling while it waits, so Ctrl-C comes
-    // as a key; it still ends the game, as at a line read.
-    if (key == 3) {
+    const wchar_t pair[2] = {keyHighSurrogate, unit};
+    const bool whole = keyHighSurrogate != 0 && unit >= 0xdc00 && unit <= 0xdfff;
+    keyHighSurrogate = 0;
+    return whole ? toUtf8(pair, 2) : toUtf8(&unit, 1);
+}
+
+// What one console input event types, as a VT terminal would send it: a character in UTF-8,
+// so that é is one key as it is there; Alt and a character as Escape and the character; a key
+// without a character as its escape sequence; nothing for a key let go, a modifier alone or
+// the mouse.
+std::string typedBy(const KEY_EVENT_RECORD& key) {
+    const wchar_t unit = key.uChar.UnicodeChar;
+    // A character entered as Alt and its code on the number pad comes as Alt is let go.
+    const bool altCode = !key.bKeyDown && key.wVirtualKeyCode == VK_MENU && unit != 0;
+    if (!key.bKeyDown && !altCode) {
+        return "";
+    }
+    if (unit == 0) {
+        return isModifier(key.wVirtualKeyCode) ? "" : sequenceForKey(key.wVirtualKeyCode);
+    }
+    // With the console's own Ctrl-C handling switched off, Ctrl-C comes as a key; it still
+    // ends the game, as at a line read.
+    if (unit == 3) {
         leaveWith(interruptedStatus);
     }
-    pendingInput.assign(1, static_cast<char>(key));
+    std::string typed = characterTyped(unit);
+    const DWORD state = key.dwControlKeyState;
+    const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    // AltGr comes as Ctrl and Alt together, and types a character of its own (@, €).
+    const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    if (alt && !ctrl && !altCode && !typed.empty()) {
+        typed.insert(0, 1, '\x1b');
+    }
+    std::string repeated = typed;
+    for (WORD more = 1; more < key.wRepeatCount; ++more) {
+        repeated += typed;
+    }
+    return repeated;
+}
+
+// Takes one console input event into the pending input; false when the console is gone.
+bool takeInputEvent() {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(saved.input, &record, 1, &got)) {
+        return false;
+    }
+    if (got == 1 && record.EventType == KEY_EVENT) {
+        pendingInput += typedBy(record.Event.KeyEvent);
+    } else if (got == 1 && record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        redrawScreen();  // the console may have cut or reflowed the screen
+    }
     return true;
+}
+
+// One key press without echo, from the console's input events.
+bool readKeyFromConsole() {
+    while (pendingInput.empty()) {
+        if (!takeInputEvent()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when a key is typed within the time given, taking the events before it.
+bool keyWithin(int milliseconds) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+    for (;;) {
+        DWORD waiting = 0;
+        while (pendingInput.empty() && GetNumberOfConsoleInputEvents(saved.input, &waiting) &&
+               waiting > 0) {
+            if (!takeInputEvent()) {
+                return true;  // the console is gone: a read answers at once
+            }
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (!pendingInput.empty() || now >= deadline) {
+            return !pendingInput.empty();
+        }
+        WaitForSingleObject(saved.input, static_cast<DWORD>(deadline - now));
+    }
+}
+
+// Line reads: the console's own echo and line editing, and Ctrl-C as a signal, whatever mode
+// a program run before left the console's input in.
+void useLineInput() {
+    const DWORD wanted =
+        saved.inputMode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+    if (saved.inputIsConsole && wanted != saved.inputMode && !inputModeChanged) {
+        inputModeChanged = SetConsoleMode(saved.input, wanted) != 0;
+    }
 }
 
 // One typed line, echoed and edited by the console, read as UTF-16 and handed on as UTF-8,
@@ -311,11 +426,14 @@ bool terminalIsInput() {
     return saved.inputIsConsole;
 }
 
-// Nothing to switch: _getch reads a single key without echo by itself, and a line read
-// keeps the console's own echo and editing.
+// Key events are read one by one, unechoed, whatever the console's input mode; a line read
+// uses the console's own echo and editing.
 void terminalKeyMode(bool on) {
     saveState();
     keyMode = on && saved.inputIsConsole;
+    if (!on) {
+        useLineInput();
+    }
 }
 
 std::size_t terminalRead(char* buffer, std::size_t size) {
@@ -343,20 +461,18 @@ bool terminalByteWithin(int milliseconds) {
     if (!pendingInput.empty()) {
         return true;
     }
+    if (saved.inputIsConsole) {
+        // A line read has the rest of its line typed already.
+        return !keyMode || keyWithin(milliseconds);
+    }
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
     for (;;) {
-        if (saved.inputIsConsole) {
-            if (_kbhit()) {
-                return true;
-            }
-        } else {
-            DWORD available = 0;
-            if (!PeekNamedPipe(saved.input, nullptr, 0, nullptr, &available, nullptr)) {
-                return true;  // a file, or a closed pipe: a read answers at once
-            }
-            if (available > 0) {
-                return true;
-            }
+        DWORD available = 0;
+        if (!PeekNamedPipe(saved.input, nullptr, 0, nullptr, &available, nullptr)) {
+            return true;  // a file, or a closed pipe: a read answers at once
+        }
+        if (available > 0) {
+            return true;
         }
         if (GetTickCount64() >= deadline) {
             return false;
