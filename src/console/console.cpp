@@ -32,8 +32,9 @@ Mode terminalMode = Mode::asFound;
 // three bytes, which a slow link (ssh over a busy line) can deliver up to a fifth of a second
 // apart; past the wait, what came so far is a key of its own, so a lone Escape is told this
 // long after it is pressed. A quarter more than those 200 ms leaves a margin for links that
-// are slower still, and a lone Escape does nothing in this game but redraw, so holding it for
-// a quarter of a second costs nothing a player sees.
+// are slower still; Escape means nothing in this game (a redraw, or the end of a pause), so a
+// quarter of a second before it shows is all it costs, where an arrow taken for Escape and
+// two letters would move the cursor the wrong way.
 constexpr int keyByteWaitMs = 250;
 
 constexpr int escape = 0x1b;
