@@ -1,5 +1,6 @@
 // Reliability: the built game under signals, an unwritable history file, many games ending at
 // once, and whatever a user can type or leave in its files by accident.
+#include "piped_program.h"
 #include "pty_session.h"
 #include "test_support.h"
 #include "text_helpers.h"
@@ -524,27 +525,32 @@ private:
     std::string previous_;
 };
 
+// The game's peak memory once it has taken every press and waits for the next one, measured
+// while the input is still open, so that what the game holds then is all counted.
+long peakMemoryAfterPresses(const std::string& setUp, int presses) {
+    TempWorkDir dir;
+    PipedProgram game(reversiBinary(), dir.path());
+    game.give(setUp + std::string(static_cast<std::size_t>(presses), 'd'));
+    EXPECT_TRUE(game.waitForRead(20000)) << "the game did not come to wait for more keys";
+    const long peakKb = game.peakMemoryKb();
+    const PipedRun played = game.finish();
+    expectEndedNormally(played.status);
+    EXPECT_EQ(countOccurrences(played.output, "Ann turn :"), static_cast<std::size_t>(presses));
+    return peakKb;
+}
+
 TEST(reliability_test, memory_does_not_grow_with_the_number_of_key_presses) {
     const NoFreedMemoryHeldBack measuredAsTheGameKeepsIt;
     // A 20 x 20 board: one redraw is about 2 KB, so output kept instead of written, or
     // anything else held per key, would show as megabytes over the presses below.
     const std::string game = "1\n20\n2\nAnn\nBob\n";
-    long peakKb[2] = {0, 0};
-    const int presses[2] = {1000, 10000};
-    for (int run = 0; run < 2; ++run) {
-        TempWorkDir dir;
-        const PipedRun played =
-            runPiped(reversiBinary(), dir.path(),
-                     game + std::string(static_cast<std::size_t>(presses[run]), 'd'), 20000);
-        expectEndedNormally(played.status);
-        ASSERT_EQ(countOccurrences(played.output, "Ann turn :"),
-                  static_cast<std::size_t>(presses[run]));
-        peakKb[run] = played.peakMemoryKb;
-    }
-    EXPECT_GT(peakKb[0], 0);
-    EXPECT_LT(peakKb[1], peakKb[0] + 4096)
-        << "peak memory " << peakKb[0] << " KB after 1,000 presses, " << peakKb[1]
-        << " KB after 10,000";
+    const long fewKb = peakMemoryAfterPresses(game, 1000);
+    const long manyKb = peakMemoryAfterPresses(game, 10000);
+    RecordProperty("peak_kb_after_1000_presses", static_cast<int>(fewKb));
+    RecordProperty("peak_kb_after_10000_presses", static_cast<int>(manyKb));
+    EXPECT_GT(fewKb, 0);
+    EXPECT_LT(manyKb, fewKb + 1024)
+        << "peak memory " << fewKb << " KB after 1,000 presses, " << manyKb << " KB after 10,000";
 }
 
 TEST(reliability_test, a_ten_megabyte_help_file_and_a_binary_one_are_shown_whole) {

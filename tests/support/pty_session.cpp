@@ -1,27 +1,19 @@
 // A program run in a pseudo-terminal, as a user at a real terminal would run it.
 #include "pty_session.h"
 
+#include "deadline.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int millisecondsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 // Leaves a process with no terminal, no files and nothing to do until the session's hang-up.
 [[noreturn]] void idleUntilHangUp() {
@@ -40,7 +32,7 @@ int millisecondsLeft(Clock::time_point deadline) {
 // program's session ends, by the hang-up its end sends, or by the end of that child.
 void addShellStandIn(int slave) {
     int joined[2];
-    if (pipe2(joined, O_CLOEXEC) != 0) {
+    if (pipe(joined) != 0) {
         _exit(125);
     }
     const pid_t programGroup = getpid();
@@ -131,7 +123,7 @@ PtySession::~PtySession() {
 void PtySession::send(const std::string& bytes) {
     // The program waits in a read while it is typed at, so the next read it finishes is the
     // one that takes these bytes.
-    readsBeforeSend_ = finishedReads();
+    readsBeforeSend_ = finishedReads(pid_);
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = write(master_, bytes.data() + sent, bytes.size() - sent);
@@ -161,12 +153,12 @@ void PtySession::readAvailable(int timeoutMs) {
 }
 
 bool PtySession::waitUntil(const std::function<bool(const std::string&)>& ready, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     for (;;) {
         if (ready(output_.substr(mark_))) {
             return true;
         }
-        int left = millisecondsLeft(deadline);
+        int left = deadline.left();
         if (left == 0) {
             return false;
         }
@@ -174,27 +166,9 @@ bool PtySession::waitUntil(const std::function<bool(const std::string&)>& ready,
     }
 }
 
-long PtySession::finishedReads() const {
-#ifdef __linux__
-    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
-    std::string field;
-    long count = 0;
-    while (io >> field >> count) {
-        if (field == "syscr:") {
-            return count;
-        }
-    }
-#endif
-    return -1;
-}
-
 bool PtySession::blockedInKeyRead() const {
 #ifdef __linux__
-    // The first two fields are the system call the process sleeps in and its first argument.
-    std::ifstream syscall("/proc/" + std::to_string(pid_) + "/syscall");
-    long number = -1;
-    std::string firstArgument;
-    if (!(syscall >> number >> firstArgument) || number != SYS_read || firstArgument != "0x0") {
+    if (!sleepsInRead(pid_, STDIN_FILENO)) {
         return false;
     }
     // Line reads happen in line mode; only a key read waits with line editing off.
@@ -208,14 +182,14 @@ bool PtySession::blockedInKeyRead() const {
 
 bool PtySession::waitForKeyRead(int timeoutMs) {
 #ifdef __linux__
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     for (;;) {
         // Blocked in a read that came after the one which took the last bytes typed.
-        const long reads = finishedReads();
+        const long reads = finishedReads(pid_);
         if ((reads < 0 || reads > readsBeforeSend_) && blockedInKeyRead()) {
             return true;
         }
-        if (reapIfEnded() || millisecondsLeft(deadline) == 0) {
+        if (reapIfEnded() || deadline.left() == 0) {
             return false;
         }
         readAvailable(1);  // a program blocked writing its screen never gets to the read
@@ -227,14 +201,14 @@ bool PtySession::waitForKeyRead(int timeoutMs) {
 }
 
 bool PtySession::waitFor(const std::string& text, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     for (;;) {
         std::size_t found = output_.find(text, mark_);
         if (found != std::string::npos) {
             mark_ = found + text.size();
             return true;
         }
-        int left = millisecondsLeft(deadline);
+        int left = deadline.left();
         if (left == 0) {
             return false;
         }
@@ -243,15 +217,16 @@ bool PtySession::waitFor(const std::string& text, int timeoutMs) {
 }
 
 void PtySession::settle(int quietMs, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     std::size_t seen = output_.size();
-    auto quietSince = Clock::now();
-    while (millisecondsLeft(deadline) > 0) {
+    auto quietSince = std::chrono::steady_clock::now();
+    while (deadline.left() > 0) {
         readAvailable(20);
         if (output_.size() != seen) {
             seen = output_.size();
-            quietSince = Clock::now();
-        } else if (Clock::now() - quietSince >= std::chrono::milliseconds(quietMs)) {
+            quietSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - quietSince >=
+                   std::chrono::milliseconds(quietMs)) {
             return;
         }
     }
@@ -301,16 +276,14 @@ bool PtySession::reapIfEnded() {
         return false;
     }
     reaped_ = true;
-    status_.exited = WIFEXITED(raw);
-    status_.code = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    status_.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    status_ = exitStatusOf(raw);
     return true;
 }
 
 ExitStatus PtySession::wait(int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     while (!reapIfEnded()) {
-        if (millisecondsLeft(deadline) == 0) {
+        if (deadline.left() == 0) {
             return status_;
         }
         readAvailable(2);  // a program that has ended sends nothing more to wake the poll
@@ -326,10 +299,10 @@ ExitStatus PtySession::wait(int timeoutMs) {
     fcntl(slave_, F_SETFL, flags);
     if (written == static_cast<ssize_t>(endMarker.size())) {
         const std::size_t from = output_.size();
-        const auto drainDeadline = Clock::now() + std::chrono::milliseconds(1000);
+        const Deadline drainDeadline(1000);
         std::size_t found = std::string::npos;
         while ((found = output_.find(endMarker, from)) == std::string::npos &&
-               millisecondsLeft(drainDeadline) > 0) {
+               drainDeadline.left() > 0) {
             readAvailable(20);
         }
         if (found != std::string::npos) {
@@ -341,7 +314,7 @@ ExitStatus PtySession::wait(int timeoutMs) {
 }
 
 bool PtySession::waitStopped(int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     for (;;) {
         siginfo_t info{};
         // WNOWAIT: an end seen here is still there for wait to collect.
@@ -351,124 +324,11 @@ bool PtySession::waitStopped(int timeoutMs) {
             info.si_pid == pid_) {
             return info.si_code == CLD_STOPPED;
         }
-        if (reaped_ || millisecondsLeft(deadline) == 0) {
+        if (reaped_ || deadline.left() == 0) {
             return false;
         }
         readAvailable(20);
     }
-}
-
-namespace {
-
-// Everything the program writes is collected; past this much it is writing without end.
-constexpr std::size_t pipedOutputLimit = std::size_t{64} << 20;
-
-[[noreturn]] void startPipedChild(const int (&input)[2], const int (&output)[2],
-                                  const int (&errors)[2], const std::string& program,
-                                  const std::string& workDir) {
-    dup2(input[0], STDIN_FILENO);
-    dup2(output[1], STDOUT_FILENO);
-    dup2(errors[1], STDERR_FILENO);
-    // The test ignores SIGPIPE for itself; the program gets the usual disposition back.
-    signal(SIGPIPE, SIG_DFL);
-    if (chdir(workDir.c_str()) != 0) {
-        _exit(126);
-    }
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execv(program.c_str(), argv);
-    _exit(127);
-}
-
-// Reads what one of the program's pipes holds; false once the program has closed it.
-bool drainPipe(int fd, std::string& into) {
-    char chunk[65536];
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n > 0) {
-        into.append(chunk, static_cast<std::size_t>(n));
-        return true;
-    }
-    return n < 0 && (errno == EINTR || errno == EAGAIN);
-}
-
-}  // namespace
-
-PipedRun runPiped(const std::string& program, const std::string& workDir, const std::string& input,
-                  int timeoutMs) {
-    // A program that ends before it has read all of its input must not end the test too.
-    signal(SIGPIPE, SIG_IGN);
-    int toProgram[2];
-    int fromProgram[2];
-    int errorsFromProgram[2];
-    if (pipe2(toProgram, O_CLOEXEC) != 0 || pipe2(fromProgram, O_CLOEXEC) != 0 ||
-        pipe2(errorsFromProgram, O_CLOEXEC) != 0) {
-        std::abort();
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        startPipedChild(toProgram, fromProgram, errorsFromProgram, program, workDir);
-    }
-    close(toProgram[0]);
-    close(fromProgram[1]);
-    close(errorsFromProgram[1]);
-    fcntl(toProgram[1], F_SETFL, O_NONBLOCK);
-
-    PipedRun run;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    int inputFd = toProgram[1];
-    std::size_t sent = 0;
-    bool outputOpen = true;
-    bool errorsOpen = true;
-    if (input.empty()) {
-        close(inputFd);
-        inputFd = -1;
-    }
-    bool killed = false;
-    while (outputOpen || errorsOpen) {
-        if (millisecondsLeft(deadline) == 0 || run.output.size() > pipedOutputLimit) {
-            kill(pid, SIGKILL);
-            killed = true;
-            break;
-        }
-        struct pollfd fds[3] = {
-            {fromProgram[0], POLLIN, 0}, {errorsFromProgram[0], POLLIN, 0}, {inputFd, POLLOUT, 0}};
-        // A closed pipe is left out of the poll by its negative descriptor.
-        fds[0].fd = outputOpen ? fromProgram[0] : -1;
-        fds[1].fd = errorsOpen ? errorsFromProgram[0] : -1;
-        if (poll(fds, 3, 20) < 0) {
-            continue;
-        }
-        if (fds[0].revents != 0) {
-            outputOpen = drainPipe(fromProgram[0], run.output);
-        }
-        if (fds[1].revents != 0) {
-            errorsOpen = drainPipe(errorsFromProgram[0], run.errors);
-        }
-        if (inputFd >= 0 && fds[2].revents != 0) {
-            ssize_t n = write(inputFd, input.data() + sent, input.size() - sent);
-            if (n > 0) {
-                sent += static_cast<std::size_t>(n);
-            }
-            // All of it given, or the program stopped reading: the input ends here.
-            if (sent == input.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-                close(inputFd);
-                inputFd = -1;
-            }
-        }
-    }
-    if (inputFd >= 0) {
-        close(inputFd);
-    }
-    close(fromProgram[0]);
-    close(errorsFromProgram[0]);
-    int raw = 0;
-    struct rusage usage {};
-    while (wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
-    }
-    run.peakMemoryKb = usage.ru_maxrss;
-    run.status.exited = !killed && WIFEXITED(raw);
-    run.status.code = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-    return run;
 }
 
 std::string reversiBinary() {

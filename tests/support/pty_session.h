@@ -1,7 +1,10 @@
 // A program run in a pseudo-terminal, as a user at a real terminal would run it: keys typed,
 // the screen read back, signals sent, the terminal's modes read. Also a program run with its
-// standard input and output on pipes, as a script would run it. POSIX only.
+// standard input and output on pipes, as a script would run it (piped_program.h). POSIX only.
 #pragma once
+
+#include "piped_program.h"
+#include "process.h"
 
 #include <cstddef>
 #include <functional>
@@ -9,12 +12,6 @@
 #include <sys/types.h>
 #include <termios.h>
 #include <vector>
-
-struct ExitStatus {
-    bool exited = false;  // ended by exit(); otherwise killed by signal (or still running)
-    int code = -1;        // exit status when exited
-    int signal = 0;       // the signal that killed it otherwise
-};
 
 class PtySession {
 public:
@@ -74,8 +71,6 @@ private:
     // Collects the exit status if the program has ended; true when it has.
     bool reapIfEnded();
     bool blockedInKeyRead() const;
-    // How many reads the program has finished; -1 where that cannot be told.
-    long finishedReads() const;
 
     int master_ = -1;
     int slave_ = -1;
@@ -87,19 +82,6 @@ private:
     std::size_t mark_ = 0;
     long readsBeforeSend_ = -1;
 };
-
-// A program run to its end with its standard input read from a pipe.
-struct PipedRun {
-    std::string output;     // standard output, byte for byte
-    std::string errors;     // standard error
-    ExitStatus status;      // not exited when it had to be killed after the time was up
-    long peakMemoryKb = 0;  // the program's peak resident memory
-};
-// Runs program in folder workDir, feeds it input and then the end of input, and collects its
-// output until it ends. A program still running after timeoutMs, or writing without end, is
-// killed, so a program that loops fails a test instead of hanging it.
-PipedRun runPiped(const std::string& program, const std::string& workDir, const std::string& input,
-                  int timeoutMs = 5000);
 
 // The built game's path.
 std::string reversiBinary();

@@ -1,0 +1,69 @@
+// A child process as the tests see it: how it ended, and what /proc tells of it while it runs.
+#include "process.h"
+
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+ExitStatus exitStatusOf(int waitStatus) {
+    ExitStatus status;
+    status.exited = WIFEXITED(waitStatus);
+    status.code = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    status.signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+    return status;
+}
+
+namespace {
+
+[[maybe_unused]] std::string procFile(pid_t pid, const char* name) {
+    return "/proc/" + std::to_string(pid) + "/" + name;
+}
+
+}  // namespace
+
+long finishedReads([[maybe_unused]] pid_t pid) {
+#ifdef __linux__
+    std::ifstream io(procFile(pid, "io"));
+    std::string field;
+    long count = 0;
+    while (io >> field >> count) {
+        if (field == "syscr:") {
+            return count;
+        }
+    }
+#endif
+    return -1;
+}
+
+bool sleepsInRead([[maybe_unused]] pid_t pid, [[maybe_unused]] int fd) {
+#ifdef __linux__
+    // The first two fields are the system call the process sleeps in and its first argument;
+    // a process that is running shows "running" instead.
+    std::ifstream syscall(procFile(pid, "syscall"));
+    long number = -1;
+    std::string firstArgument;
+    return (syscall >> number >> firstArgument) && number == SYS_read &&
+           std::stol(firstArgument, nullptr, 16) == fd;
+#else
+    return false;
+#endif
+}
+
+long peakResidentKb([[maybe_unused]] pid_t pid) {
+#ifdef __linux__
+    // VmHWM belongs to the address space made at exec. The rusage of wait4 is no use here:
+    // its peak carries over exec, so a child forked from a big test process reports that.
+    std::ifstream status(procFile(pid, "status"));
+    std::string field;
+    while (status >> field) {
+        if (field == "VmHWM:") {
+            long kb = -1;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+#endif
+    return -1;
+}

@@ -1,0 +1,22 @@
+// A child process as the tests see it: how it ended, and what the system tells of it while it
+// runs. POSIX only; what only /proc can tell is Linux only.
+#pragma once
+
+#include <sys/types.h>
+
+struct ExitStatus {
+    bool exited = false;  // ended by exit(); otherwise killed by signal (or still running)
+    int code = -1;        // exit status when exited
+    int signal = 0;       // the signal that killed it otherwise
+};
+
+// The status waitpid reported, decoded.
+ExitStatus exitStatusOf(int waitStatus);
+
+// How many reads the process has finished; -1 where that cannot be told.
+long finishedReads(pid_t pid);
+// True while the process sleeps in a read of descriptor fd. False where that cannot be told.
+bool sleepsInRead(pid_t pid, int fd);
+// The peak resident memory of the program the process runs, in KB: of its own image only,
+// not of the process it was forked from. -1 where that cannot be told.
+long peakResidentKb(pid_t pid);
