@@ -4,22 +4,19 @@
 #include "flow/menu.h"
 #include "flow/program.h"
 #include "history/result.h"
+#include "history_record.h"
+#include "screens.h"
 #include "test_support.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string clear = "\x1b[H\x1b[2J";
-const std::string mainMenu = clear + "1.Newgame\n2.Help\n3.Game History\n4.Exit\n";
-const std::string sizePrompt = "Pleas Enter Size Of Game\n";
-const std::string modeMenu = "1.Single play\n2.Two players\n";
-const std::string historyMenu = "1.Report Game History\n2.Delete Game History\n";
-const std::string twoNamePrompts = "Please enter name of player1\nPlease enter name of player2\n";
+const std::string menuScreen = clearSequence + mainMenu;
+const std::string twoNamePrompts = firstNamePrompt + secondNamePrompt;
 
 class flow_test : public ::testing::Test {
 protected:
@@ -49,13 +46,13 @@ Session runProgram(const std::string& script) {
 TEST_F(flow_test, main_menu_shows_its_four_entries_on_a_cleared_screen) {
     const Session run = runMenu("");
     EXPECT_TRUE(run.ranOut);
-    EXPECT_EQ(run.output, mainMenu);
+    EXPECT_EQ(run.output, menuScreen);
 }
 
 TEST_F(flow_test, exit_clears_the_screen_and_ends_the_program) {
     const Session run = runProgram("4\n");
     EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, mainMenu + clear);
+    EXPECT_EQ(run.output, menuScreen + clearSequence);
     EXPECT_FALSE(nonexit);
 }
 
@@ -64,7 +61,7 @@ TEST_F(flow_test, a_choice_not_offered_shows_the_main_menu_again) {
         resetProgramState();
         const Session run = runMenu(std::string(choice) + "\n4\n");
         EXPECT_FALSE(run.ranOut) << choice;
-        EXPECT_EQ(run.output, mainMenu + clear + mainMenu + clear) << choice;
+        EXPECT_EQ(run.output, menuScreen + clearSequence + menuScreen + clearSequence) << choice;
         EXPECT_FALSE(nonexit) << choice;
     }
 }
@@ -76,8 +73,8 @@ TEST_F(flow_test, a_size_refused_shows_invalid_before_the_prompt_on_one_line) {
         resetProgramState();
         const Session run = runMenu("1\n" + std::string(size) + "\n4\n");
         EXPECT_TRUE(run.ranOut) << size;
-        EXPECT_EQ(run.output, mainMenu + clear + sizePrompt + clear + "Invalid " + sizePrompt +
-                                  clear + clear + modeMenu)
+        EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence +
+                                  invalidSizePrompt + clearSequence + clearSequence + modeMenu)
             << size;
         EXPECT_EQ(gamesize, 4) << size;
     }
@@ -85,8 +82,9 @@ TEST_F(flow_test, a_size_refused_shows_invalid_before_the_prompt_on_one_line) {
 
 TEST_F(flow_test, each_refused_size_is_told_again) {
     const Session run = runMenu("1\n5\n7\n6\n");
-    EXPECT_EQ(run.output, mainMenu + clear + sizePrompt + clear + "Invalid " + sizePrompt + clear +
-                              "Invalid " + sizePrompt + clear + clear + modeMenu);
+    EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence +
+                              invalidSizePrompt + clearSequence + invalidSizePrompt +
+                              clearSequence + clearSequence + modeMenu);
     EXPECT_EQ(gamesize, 6);
 }
 
@@ -95,8 +93,8 @@ TEST_F(flow_test, even_sizes_from_zero_to_the_largest_board_are_accepted) {
         resetProgramState();
         const Session run = runMenu("1\n" + std::to_string(size) + "\n2\nAnn\nBob\n");
         EXPECT_FALSE(run.ranOut) << size;
-        EXPECT_EQ(run.output,
-                  mainMenu + clear + sizePrompt + clear + clear + modeMenu + twoNamePrompts)
+        EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence +
+                                  clearSequence + modeMenu + twoNamePrompts)
             << size;
         EXPECT_EQ(gamesize, size);
         EXPECT_TRUE(nonexit) << size;
@@ -107,8 +105,8 @@ TEST_F(flow_test, two_player_setup_takes_one_word_per_name) {
     // Two words on the first name's line fill both names without waiting.
     const Session run = runMenu("1\n4\n2\nAnn Bob\n");
     EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output,
-              mainMenu + clear + sizePrompt + clear + clear + modeMenu + twoNamePrompts);
+    EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence + clearSequence +
+                              modeMenu + twoNamePrompts);
     EXPECT_EQ(Player1.name, "Ann");
     EXPECT_EQ(Player2.name, "Bob");
     EXPECT_EQ(Player1.color, 'B');
@@ -119,8 +117,8 @@ TEST_F(flow_test, two_player_setup_takes_one_word_per_name) {
 TEST_F(flow_test, single_player_setup_names_robat_as_player2) {
     const Session run = runMenu("1\n4\n1\n  Ann  \n");
     EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, mainMenu + clear + sizePrompt + clear + clear + modeMenu +
-                              "Please enter your name\n");
+    EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence + clearSequence +
+                              modeMenu + singleNamePrompt);
     EXPECT_EQ(Player1.name, "Ann");
     EXPECT_EQ(Player2.name, "Robat");
     EXPECT_EQ(Player1.color, 'B');
@@ -134,8 +132,8 @@ TEST_F(flow_test, a_mode_not_offered_leads_back_to_the_main_menu) {
         resetProgramState();
         const Session run = runProgram("1\n6\n" + std::string(mode) + "\n4\n");
         EXPECT_FALSE(run.ranOut) << mode;
-        EXPECT_EQ(run.output,
-                  mainMenu + clear + sizePrompt + clear + clear + modeMenu + mainMenu + clear)
+        EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence +
+                                  clearSequence + modeMenu + menuScreen + clearSequence)
             << mode;
         EXPECT_EQ(gamesize, 6) << mode;  // kept until a later dialog overwrites it
         EXPECT_FALSE(nonexit) << mode;
@@ -146,8 +144,8 @@ TEST_F(flow_test, text_after_a_number_is_left_for_the_next_read) {
     // "abc" after the size is the mode entry: not a number, so back to the main menu.
     Session run = runProgram("1\n4abc\n4\n");
     EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output,
-              mainMenu + clear + sizePrompt + clear + clear + modeMenu + mainMenu + clear);
+    EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence + clearSequence +
+                              modeMenu + menuScreen + clearSequence);
     EXPECT_EQ(gamesize, 4);
     // "Ann" after the mode is the first name.
     resetProgramState();
@@ -157,73 +155,97 @@ TEST_F(flow_test, text_after_a_number_is_left_for_the_next_read) {
     EXPECT_EQ(Player2.name, "Bob");
 }
 
+// What stands under a file's name before a test, or after it.
+enum class Found { nothing, file, folder };
+
+void makeFound(const std::string& name, Found found, const std::string& content) {
+    if (found == Found::file) {
+        writeFile(name, content);
+    } else if (found == Found::folder) {
+        std::filesystem::create_directory(name);
+    }
+}
+
+void expectFound(const std::string& name, Found found, const std::string& content) {
+    switch (found) {
+    case Found::nothing:
+        EXPECT_FALSE(std::filesystem::exists(name));
+        break;
+    case Found::file:
+        EXPECT_TRUE(std::filesystem::is_regular_file(name));
+        EXPECT_EQ(readFile(name), content);
+        break;
+    case Found::folder:
+        EXPECT_TRUE(std::filesystem::is_directory(name));
+        EXPECT_TRUE(std::filesystem::is_empty(name));
+        break;
+    }
+}
+
 struct HelpCase {
     const char* what;
-    bool present;
+    Found found;
     std::string content;
     std::string screen;
 };
 
 TEST_F(flow_test, help_screen_shows_the_file_line_by_line_and_waits_for_a_key) {
     const std::vector<HelpCase> cases = {
-        {"missing", false, "", "Help not opened\n"},
-        {"empty", true, "", ""},
-        {"several lines", true, "How to play\n\n  w a s d: steer\nEnter: play\n",
+        {"missing", Found::nothing, "", helpMissing},
+        {"a folder of that name", Found::folder, "", helpMissing},
+        {"empty", Found::file, "", ""},
+        {"several lines", Found::file, "How to play\n\n  w a s d: steer\nEnter: play\n",
          "How to play\n\n  w a s d: steer\nEnter: play\n"},
-        {"no final newline", true, "one\ntwo", "one\ntwo\n"},
+        {"no final newline", Found::file, "one\ntwo", "one\ntwo\n"},
     };
     for (const HelpCase& c : cases) {
+        SCOPED_TRACE(c.what);
         resetProgramState();
         std::filesystem::remove("Help.txt");
-        if (c.present) {
-            writeFile("Help.txt", c.content);
-        }
+        makeFound("Help.txt", c.found, c.content);
         // The "9" only ends the pause; were it read as a menu entry, "94" would be no Exit.
         const Session run = runProgram("2\n94\n");
-        EXPECT_FALSE(run.ranOut) << c.what;
-        EXPECT_EQ(run.output, mainMenu + clear + c.screen + mainMenu + clear) << c.what;
+        EXPECT_FALSE(run.ranOut);
+        EXPECT_EQ(run.output, menuScreen + clearSequence + c.screen + menuScreen + clearSequence);
+        expectFound("Help.txt", c.found, c.content);
     }
 }
 
-TEST_F(flow_test, help_that_cannot_be_read_is_told) {
-    std::filesystem::create_directory("Help.txt");
-    const Session run = runProgram("2\n94\n");
-    EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, mainMenu + clear + "Help not opened\n" + mainMenu + clear);
-}
+struct HistoryCase {
+    const char* what;
+    Found before;
+    std::string content;
+    std::string script;
+    std::string screens;  // between the first main menu and the one Exit is chosen at
+    Found after;
+    std::string kept;
+};
 
-TEST_F(flow_test, history_report_shows_the_file_or_tells_it_is_missing) {
-    Session run = runProgram("3\n1\n94\n");
-    EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, mainMenu + clear + historyMenu + clear +
-                              "Game history file not opened\n" + mainMenu + clear);
-    EXPECT_FALSE(std::filesystem::exists(historyFileName));
-
-    resetProgramState();
-    writeFile(historyFileName, "first line\nsecond line\n");
-    run = runProgram("3\n1\n94\n");
-    EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, mainMenu + clear + historyMenu + clear + "first line\nsecond line\n" +
-                              mainMenu + clear);
-}
-
-TEST_F(flow_test, delete_empties_the_history_and_the_report_then_shows_an_empty_screen) {
-    writeFile(historyFileName, "a record\n");
-    const Session run = runProgram("3\n2\n93\n1\n94\n");
-    EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, mainMenu + clear + historyMenu + clear + "Successfully deleted" +
-                              mainMenu + clear + historyMenu + clear + mainMenu + clear);
-    EXPECT_TRUE(std::filesystem::is_regular_file(historyFileName));
-    EXPECT_EQ(readFile(historyFileName), "");
-}
-
-TEST_F(flow_test, delete_creates_a_missing_history_file) {
-    const Session run = runProgram("3\n2\n94\n");
-    EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output,
-              mainMenu + clear + historyMenu + clear + "Successfully deleted" + mainMenu + clear);
-    EXPECT_TRUE(std::filesystem::is_regular_file(historyFileName));
-    EXPECT_EQ(readFile(historyFileName), "");
+// The report and the deletion, each ended by a key, and what they leave of the history file.
+TEST_F(flow_test, history_report_and_delete_show_and_leave_the_file) {
+    const std::string submenu = clearSequence + historyMenu + clearSequence;
+    const std::vector<HistoryCase> cases = {
+        {"report, no file", Found::nothing, "", "3\n1\n94\n", submenu + historyMissing,
+         Found::nothing, ""},
+        {"report", Found::file, "first line\nsecond line\n", "3\n1\n94\n",
+         submenu + "first line\nsecond line\n", Found::file, "first line\nsecond line\n"},
+        {"delete, then report an empty screen", Found::file, "a record\n", "3\n2\n93\n1\n94\n",
+         submenu + historyDeleted + menuScreen + submenu, Found::file, ""},
+        {"delete makes a missing file", Found::nothing, "", "3\n2\n94\n", submenu + historyDeleted,
+         Found::file, ""},
+        {"delete, a folder of that name", Found::folder, "", "3\n2\n94\n",
+         submenu + historyNotDeleted, Found::folder, ""},
+    };
+    for (const HistoryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramState();
+        std::filesystem::remove_all(historyFileName);
+        makeFound(historyFileName, c.before, c.content);
+        const Session run = runProgram(c.script);
+        EXPECT_FALSE(run.ranOut);
+        EXPECT_EQ(run.output, menuScreen + c.screens + menuScreen + clearSequence);
+        expectFound(historyFileName, c.after, c.kept);
+    }
 }
 
 TEST_F(flow_test, history_entry_not_offered_shows_the_submenu_again_on_a_cleared_screen) {
@@ -232,19 +254,11 @@ TEST_F(flow_test, history_entry_not_offered_shows_the_submenu_again_on_a_cleared
         writeFile(historyFileName, "kept\n");
         const Session run = runProgram("3\n" + std::string(choice) + "\n1\n94\n");
         EXPECT_FALSE(run.ranOut) << choice;
-        EXPECT_EQ(run.output, mainMenu + clear + historyMenu + clear + historyMenu + clear +
-                                  "kept\n" + mainMenu + clear)
+        EXPECT_EQ(run.output, menuScreen + clearSequence + historyMenu + clearSequence +
+                                  historyMenu + clearSequence + "kept\n" + menuScreen +
+                                  clearSequence)
             << choice;
     }
-}
-
-TEST_F(flow_test, history_that_cannot_be_deleted_is_told_and_waits_for_a_key) {
-    std::filesystem::create_directory(historyFileName);
-    const Session run = runProgram("3\n2\n94\n");
-    EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, mainMenu + clear + historyMenu + clear + "Game history file not deleted" +
-                              mainMenu + clear);
-    EXPECT_TRUE(std::filesystem::is_directory(historyFileName));
 }
 
 TEST_F(flow_test, history_written_by_real_games_is_reported_exactly) {
@@ -254,35 +268,16 @@ TEST_F(flow_test, history_written_by_real_games_is_reported_exactly) {
     const Session run = runProgram("1\n4\n2\nAnn Bob\n" + fourByFour + "1\n0\n1\nCid\n 3\n1\n94\n");
     EXPECT_FALSE(run.ranOut);
     const std::string history = readFile(historyFileName);
-    const std::string reported =
-        mainMenu + clear + historyMenu + clear + history + mainMenu + clear;
+    const std::string reported = menuScreen + clearSequence + historyMenu + clearSequence +
+                                 history + menuScreen + clearSequence;
     ASSERT_GE(run.output.size(), reported.size());
     EXPECT_EQ(run.output.substr(run.output.size() - reported.size()), reported);
 
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : history) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    EXPECT_EQ(line, "");
-    ASSERT_EQ(lines.size(), 16u);
-    const std::regex timeLine("Time of game : [0-9]{4}-[0-9]{2}-[0-9]{2} "
-                              "[0-9]{2}:[0-9]{2}:[0-9]{2}");
-    EXPECT_TRUE(std::regex_match(lines[7], timeLine)) << lines[7];
-    EXPECT_TRUE(std::regex_match(lines[15], timeLine)) << lines[15];
-    lines.erase(lines.begin() + 15);
-    lines.erase(lines.begin() + 7);
-    const std::string hyphens(36, '-');
-    EXPECT_EQ(lines, (std::vector<std::string>{hyphens, "Player1 name :Ann", "Player2 name :Bob",
-                                               "Gamesize :4", "Bob win !", "Ann scores :1",
-                                               "Bob scores :10", hyphens, "Player1 name :Cid",
-                                               "Player2 name :Robat", "Gamesize :0", " Draw !",
-                                               "Cid scores :0", "Robat scores :0"}));
+    const std::vector<HistoryRecord> records = parseHistory(history);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records,
+              (std::vector<HistoryRecord>{{"Ann", "Bob", 4, "Bob win !", 1, 10, records[0].time},
+                                          {"Cid", robat, 0, " Draw !", 0, 0, records[1].time}}));
 }
 
 TEST_F(flow_test, files_that_are_devices_are_told_as_files_that_cannot_be_opened) {

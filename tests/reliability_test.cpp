@@ -1,7 +1,9 @@
 // Reliability: the built game under signals, an unwritable history file, many games ending at
 // once, and whatever a user can type or leave in its files by accident.
+#include "history_record.h"
 #include "piped_program.h"
 #include "pty_session.h"
+#include "screens.h"
 #include "test_support.h"
 #include "text_helpers.h"
 
@@ -15,7 +17,6 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -28,7 +29,6 @@
 
 namespace {
 
-const std::string clearSequence = "\x1b[H\x1b[2J";
 // Main menu, a 4 x 4 board, two players: the game then waits for the first key.
 const std::string fourByFourGame = "1\n4\n2\nAnn\nBob\n";
 // Main menu, a 2 x 2 board, two players: full from the start, so the game ends at once.
@@ -50,18 +50,9 @@ bool endsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// What a terminal shows: the output after the last clear, with the terminal's CR LF as LF.
-std::string lastScreen(const std::string& output) {
-    const std::size_t clear = output.rfind(clearSequence);
-    std::string screen =
-        clear == std::string::npos ? output : output.substr(clear + clearSequence.size());
-    std::string lines;
-    for (std::size_t i = 0; i < screen.size(); ++i) {
-        if (!(screen[i] == '\r' && i + 1 < screen.size() && screen[i + 1] == '\n')) {
-            lines.push_back(screen[i]);
-        }
-    }
-    return lines;
+// What the terminal shows now.
+std::string screenNow(const PtySession& game) {
+    return fromTerminal(lastFrame(game.output()));
 }
 
 void expectSameModes(const termios& before, const termios& after) {
@@ -143,17 +134,17 @@ TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_g
     ASSERT_TRUE(game.waitForKeyRead());
     const std::string screen = game.takeOutput();
     EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
-    EXPECT_EQ(lastScreen(game.output()), "Ann turn :\n"
-                                         "\n"
-                                         "Ann Score:2\n"
-                                         "Bob Score:2\n"
-                                         "\n"
-                                         "┌─────────┐\n"
-                                         "│ . x . . │ \n"
-                                         "│ + ■ □ . │ \n"
-                                         "│ . □ ■ + │ \n"
-                                         "│ . . + . │ \n"
-                                         "└─────────┘\n");
+    EXPECT_EQ(screenNow(game), "Ann turn :\n"
+                               "\n"
+                               "Ann Score:2\n"
+                               "Bob Score:2\n"
+                               "\n"
+                               "┌─────────┐\n"
+                               "│ . x . . │ \n"
+                               "│ + ■ □ . │ \n"
+                               "│ . □ ■ + │ \n"
+                               "│ . . + . │ \n"
+                               "└─────────┘\n");
 
     game.sendSignal(SIGTERM);
     const ExitStatus status = game.wait();
@@ -190,13 +181,17 @@ TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
     game.makeNonBlocking();
     // Lines and keys typed one at a time, each into a read that finds nothing waiting first.
     for (const std::string line : {"1\n", "4\n", "2\n", "Ann\n", "Bob\n"}) {
-        game.settle(20);
+        ASSERT_TRUE(game.waitForLineRead()) << "before " << line;
         game.send(line);
     }
-    ASSERT_TRUE(game.waitFor("└─────────┘"));
-    game.settle(100);
-    ASSERT_FALSE(game.wait(0).exited) << "the game took a terminal with nothing typed yet "
-                                         "for the end of input";
+    ASSERT_TRUE(game.waitForKeyRead()) << "the game took a terminal with nothing typed yet for "
+                                          "the end of input";
+    EXPECT_EQ(screenNow(game), "┌─────────┐\n"
+                               "│ . . . . │\n"
+                               "│ . ■ □ . │\n"
+                               "│ . □ ■ . │\n"
+                               "│ . . . . │\n"
+                               "└─────────┘\n");
     // Many screens at once, more than the terminal holds before the game must wait to write.
     game.send(std::string(400, 'd'));
     for (int screen = 0; screen < 400; ++screen) {
@@ -256,15 +251,15 @@ void playTwoByTwoGame(PtySession& game, const std::string& first, const std::str
     // To the screen's last byte: the game may be waiting for the key before all of it is here.
     ASSERT_TRUE(game.waitFor("Game history file not opened\r\n"));
     ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_EQ(lastScreen(game.output()), "┌─────┐\n"
-                                         "│ ■ □ │\n"
-                                         "│ □ ■ │\n"
-                                         "└─────┘\n"
-                                         "Game Finished\n"
-                                         " DRAW !\n" +
-                                             first + " scores :2\n" + second +
-                                             " scores :2\n"
-                                             "Game history file not opened\n");
+    EXPECT_EQ(screenNow(game), "┌─────┐\n"
+                               "│ ■ □ │\n"
+                               "│ □ ■ │\n"
+                               "└─────┘\n"
+                               "Game Finished\n"
+                               " DRAW !\n" +
+                                   first + " scores :2\n" + second +
+                                   " scores :2\n"
+                                   "Game history file not opened\n");
     game.send("x");
     ASSERT_TRUE(game.waitFor("4.Exit"));
 }
@@ -338,24 +333,12 @@ TEST(reliability_test, games_ending_at_the_same_moment_each_leave_one_whole_reco
             expectEndedNormally(run.status);
         }
 
-        const std::vector<std::string> lines = splitLines(readFile("GameHistory.txt"));
-        ASSERT_EQ(lines.size(), static_cast<std::size_t>(8 * games));
-        const std::regex firstName("Player1 name :p([0-9]+)");
-        const std::regex time(
-            "Time of game : [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+        const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
+        ASSERT_EQ(records.size(), static_cast<std::size_t>(games));
         std::set<std::string> seen;
-        for (std::size_t at = 0; at < lines.size(); at += 8) {
-            SCOPED_TRACE("record from line " + std::to_string(at + 1));
-            std::smatch name;
-            ASSERT_TRUE(std::regex_match(lines[at + 1], name, firstName)) << lines[at + 1];
-            const std::string id = name[1];
-            EXPECT_EQ(lines[at], std::string(36, '-'));
-            EXPECT_EQ(lines[at + 2], "Player2 name :q" + id);
-            EXPECT_EQ(lines[at + 3], "Gamesize :2");
-            EXPECT_EQ(lines[at + 4], " Draw !");
-            EXPECT_EQ(lines[at + 5], "p" + id + " scores :2");
-            EXPECT_EQ(lines[at + 6], "q" + id + " scores :2");
-            EXPECT_TRUE(std::regex_match(lines[at + 7], time)) << lines[at + 7];
+        for (const HistoryRecord& record : records) {
+            const std::string id = record.first.substr(1);
+            EXPECT_EQ(record, (HistoryRecord{"p" + id, "q" + id, 2, " Draw !", 2, 2, record.time}));
             EXPECT_TRUE(seen.insert(id).second) << "two records of game " << id;
         }
         EXPECT_EQ(seen.size(), static_cast<std::size_t>(games));
@@ -378,10 +361,9 @@ TEST(reliability_test, a_one_megabyte_name_plays_a_whole_game_and_is_recorded_wh
     EXPECT_NE(run.output.find("Game Finished\nBob win !\n" + name + " scores :6\nBob scores :10\n"),
               std::string::npos);
     EXPECT_TRUE(endsWith(run.output, exitScreen));
-    const std::vector<std::string> record = splitLines(readFile("GameHistory.txt"));
-    ASSERT_EQ(record.size(), 8u);
-    EXPECT_EQ(record[1], "Player1 name :" + name);
-    EXPECT_EQ(record[5], name + " scores :6");
+    const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], (HistoryRecord{name, "Bob", 4, "Bob win !", 6, 10, records[0].time}));
 }
 
 TEST(reliability_test, a_one_megabyte_line_at_a_numeric_prompt_is_one_refused_entry) {
@@ -489,11 +471,11 @@ TEST(reliability_test, a_key_held_down_at_a_terminal_redraws_once_for_every_pres
         }
         ASSERT_TRUE(game.waitForKeyRead());
     }
-    game.settle(100);
+    // Everything drawn up to the last key read is in.
     EXPECT_EQ(countOccurrences(game.takeOutput(), " turn :"), 0u)
         << "more screens than key presses";
     // 10,000 steps right on a row of four end where they began.
-    EXPECT_NE(lastScreen(game.output()).find("│ x + . . │ \n"), std::string::npos);
+    EXPECT_NE(screenNow(game).find("│ x + . . │ \n"), std::string::npos);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
 }
@@ -589,14 +571,7 @@ TEST(reliability_test, a_history_of_a_hundred_thousand_records_is_shown_in_full)
     std::string history;
     for (int game = 0; game < 100000; ++game) {
         const std::string winner = "Ann" + std::to_string(game);
-        history += "------------------------------------\n";
-        history += "Player1 name :" + winner + "\n";
-        history += "Player2 name :Robat\n";
-        history += "Gamesize :8\n";
-        history += winner + " win !\n";
-        history += winner + " scores :40\n";
-        history += "Robat scores :24\n";
-        history += "Time of game : 2024-01-01 12:00:00\n";
+        history += recordText({winner, robat, 8, winner + " win !", 40, 24, "2024-01-01 12:00:00"});
     }
     writeFile("GameHistory.txt", history);
     const PipedRun run = runPiped(reversiBinary(), dir.path(), "3\n1\nx4\n", 20000);

@@ -154,7 +154,7 @@ bool PipedProgram::waitForRead(int timeoutMs) {
     const Deadline deadline(timeoutMs);
     // Once the pipe is empty no more input comes, so a read the program sleeps in from then
     // on is one that waits for more.
-    while (!(inputTaken() && sleepsInRead(pid_, STDIN_FILENO))) {
+    while (!(inputTaken() && waitsForInput(pid_))) {
         if (deadline.passed() || !outputOpen() || writingWithoutEnd()) {
             return false;
         }

@@ -36,15 +36,27 @@ long finishedReads([[maybe_unused]] pid_t pid) {
     return -1;
 }
 
-bool sleepsInRead([[maybe_unused]] pid_t pid, [[maybe_unused]] int fd) {
+bool waitsForInput([[maybe_unused]] pid_t pid) {
 #ifdef __linux__
-    // The first two fields are the system call the process sleeps in and its first argument;
-    // a process that is running shows "running" instead.
+    // The system call the process sleeps in and its arguments; a process that is running
+    // shows "running" instead.
     std::ifstream syscall(procFile(pid, "syscall"));
     long number = -1;
-    std::string firstArgument;
-    return (syscall >> number >> firstArgument) && number == SYS_read &&
-           std::stol(firstArgument, nullptr, 16) == fd;
+    std::string arguments[5];
+    if (!(syscall >> number >> arguments[0] >> arguments[1] >> arguments[2] >> arguments[3] >>
+          arguments[4])) {
+        return false;
+    }
+    if (number == SYS_read) {
+        return arguments[0] == "0x0";
+    }
+    // select(1, ...) watches descriptor 0 alone; the fifth argument is the time limit.
+    const bool select = number == SYS_pselect6
+#ifdef SYS_select
+                        || number == SYS_select
+#endif
+        ;
+    return select && arguments[0] == "0x1" && arguments[4] == "0x0";
 #else
     return false;
 #endif

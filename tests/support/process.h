@@ -15,8 +15,10 @@ ExitStatus exitStatusOf(int waitStatus);
 
 // How many reads the process has finished; -1 where that cannot be told.
 long finishedReads(pid_t pid);
-// True while the process sleeps in a read of descriptor fd. False where that cannot be told.
-bool sleepsInRead(pid_t pid, int fd);
+// True while the process waits for its standard input: it sleeps in a read of it, or in a
+// select on it alone with no time limit (as it does on input left non-blocking). False where
+// that cannot be told.
+bool waitsForInput(pid_t pid);
 // The peak resident memory of the program the process runs, in KB: of its own image only,
 // not of the process it was forked from. -1 where that cannot be told.
 long peakResidentKb(pid_t pid);

@@ -166,38 +166,48 @@ bool PtySession::waitUntil(const std::function<bool(const std::string&)>& ready,
     }
 }
 
-bool PtySession::blockedInKeyRead() const {
-#ifdef __linux__
-    if (!sleepsInRead(pid_, STDIN_FILENO)) {
+bool PtySession::blockedInRead(Read kind) const {
+    if (!waitsForInput(pid_)) {
         return false;
     }
     // Line reads happen in line mode; only a key read waits with line editing off.
+    const bool lineMode = (modes().c_lflag & ICANON) != 0;
     int typedAhead = 0;
-    return (modes().c_lflag & ICANON) == 0 && ioctl(slave_, FIONREAD, &typedAhead) == 0 &&
-           typedAhead == 0;
-#else
-    return false;
-#endif
+    return (kind == Read::any || lineMode == (kind == Read::line)) &&
+           ioctl(slave_, FIONREAD, &typedAhead) == 0 && typedAhead == 0;
 }
 
-bool PtySession::waitForKeyRead(int timeoutMs) {
-#ifdef __linux__
+bool PtySession::waitForRead(Read kind, int timeoutMs) {
     const Deadline deadline(timeoutMs);
+#ifdef __linux__
     for (;;) {
         // Blocked in a read that came after the one which took the last bytes typed.
         const long reads = finishedReads(pid_);
-        if ((reads < 0 || reads > readsBeforeSend_) && blockedInKeyRead()) {
-            return true;
+        if ((reads < 0 || reads > readsBeforeSend_) && blockedInRead(kind)) {
+            break;
         }
-        if (reapIfEnded() || deadline.left() == 0) {
+        if (reapIfEnded() || deadline.passed()) {
             return false;
         }
         readAvailable(1);  // a program blocked writing its screen never gets to the read
     }
 #else
     settle(100, timeoutMs);
-    return !reapIfEnded();
 #endif
+    // It shows all it has to before it waits; the terminal hands that on a little later.
+    return readAllWritten(5000) && !reapIfEnded();
+}
+
+bool PtySession::waitForRead(int timeoutMs) {
+    return waitForRead(Read::any, timeoutMs);
+}
+
+bool PtySession::waitForKeyRead(int timeoutMs) {
+    return waitForRead(Read::key, timeoutMs);
+}
+
+bool PtySession::waitForLineRead(int timeoutMs) {
+    return waitForRead(Read::line, timeoutMs);
 }
 
 bool PtySession::waitFor(const std::string& text, int timeoutMs) {
@@ -288,6 +298,12 @@ ExitStatus PtySession::wait(int timeoutMs) {
         }
         readAvailable(2);  // a program that has ended sends nothing more to wake the poll
     }
+    readAllWritten(5000);
+    readAvailable(0);
+    return status_;
+}
+
+bool PtySession::readAllWritten(int timeoutMs) {
     // The terminal hands output on a little later than the program wrote it. A marker written
     // to the terminal now comes out after everything the program wrote, so once it is read,
     // nothing of the program's output is still on its way.
@@ -297,20 +313,20 @@ ExitStatus PtySession::wait(int timeoutMs) {
     fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
     const ssize_t written = write(slave_, endMarker.data(), endMarker.size());
     fcntl(slave_, F_SETFL, flags);
-    if (written == static_cast<ssize_t>(endMarker.size())) {
-        const std::size_t from = output_.size();
-        const Deadline drainDeadline(1000);
-        std::size_t found = std::string::npos;
-        while ((found = output_.find(endMarker, from)) == std::string::npos &&
-               drainDeadline.left() > 0) {
-            readAvailable(20);
-        }
-        if (found != std::string::npos) {
-            output_.erase(found, endMarker.size());
-        }
+    if (written != static_cast<ssize_t>(endMarker.size())) {
+        return false;
     }
-    readAvailable(0);
-    return status_;
+    const std::size_t from = output_.size();
+    const Deadline deadline(timeoutMs);
+    std::size_t found = std::string::npos;
+    while ((found = output_.find(endMarker, from)) == std::string::npos && !deadline.passed()) {
+        readAvailable(deadline.leftAtMost(20));
+    }
+    if (found == std::string::npos) {
+        return false;
+    }
+    output_.erase(found, endMarker.size());
+    return true;
 }
 
 bool PtySession::waitStopped(int timeoutMs) {

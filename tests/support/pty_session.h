@@ -33,13 +33,18 @@ public:
     // Reads the program's output until ready(the output since the mark) holds, or the time is
     // up; true when it held. The mark stays where it is.
     bool waitUntil(const std::function<bool(const std::string&)>& ready, int timeoutMs = 5000);
-    // Waits until the program is blocked reading a single key: the terminal in key mode and
-    // everything typed so far taken. A key typed before that could land between two key
-    // reads, while the terminal is back in line mode, and be echoed. Linux only; elsewhere it
-    // waits for the output to settle.
+    // Waits until the program is blocked reading the terminal with everything typed so far
+    // taken, in a read that came after the one which took the last bytes sent, then reads all
+    // it printed before that: the screen it waits on is whole in output(). False when the
+    // program ended or the time was up. Linux only; elsewhere it waits for the output to
+    // settle.
+    bool waitForRead(int timeoutMs = 5000);
+    // The same for a read of a single key, with the terminal in key mode. A key typed before
+    // that could land between two key reads, while the terminal is back in line mode, and be
+    // echoed.
     bool waitForKeyRead(int timeoutMs = 5000);
-    // Reads what arrives until nothing comes for quietMs (at most timeoutMs in all).
-    void settle(int quietMs = 200, int timeoutMs = 5000);
+    // The same for a read of a line, with the terminal in line mode.
+    bool waitForLineRead(int timeoutMs = 5000);
     // All output since the program started.
     const std::string& output() const { return output_; }
     // The output since the last call (or since the start), and marks the point.
@@ -67,10 +72,18 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
+    enum class Read { any, key, line };
+    bool waitForRead(Read kind, int timeoutMs);
+    bool blockedInRead(Read kind) const;
+    // Reads until everything the program has written so far has arrived; false when the
+    // terminal takes nothing more (its output stopped) or the time is up.
+    bool readAllWritten(int timeoutMs);
     void readAvailable(int timeoutMs);
+    // Reads what arrives until nothing comes for quietMs (at most timeoutMs in all): where the
+    // program's reads cannot be seen, the best there is.
+    void settle(int quietMs, int timeoutMs);
     // Collects the exit status if the program has ended; true when it has.
     bool reapIfEnded();
-    bool blockedInKeyRead() const;
 
     int master_ = -1;
     int slave_ = -1;

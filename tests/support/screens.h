@@ -1,0 +1,39 @@
+// The game's fixed texts, written out independently of its own code, and what a test reads
+// back from the screens it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Home, then erase the display: every screen starts with it.
+inline const std::string clearSequence = "\x1b[H\x1b[2J";
+inline const std::string mainMenu = "1.Newgame\n2.Help\n3.Game History\n4.Exit\n";
+inline const std::string sizePrompt = "Pleas Enter Size Of Game\n";
+inline const std::string invalidSizePrompt = "Invalid " + sizePrompt;
+inline const std::string modeMenu = "1.Single play\n2.Two players\n";
+inline const std::string historyMenu = "1.Report Game History\n2.Delete Game History\n";
+inline const std::string firstNamePrompt = "Please enter name of player1\n";
+inline const std::string secondNamePrompt = "Please enter name of player2\n";
+inline const std::string singleNamePrompt = "Please enter your name\n";
+inline const std::string helpMissing = "Help not opened\n";
+inline const std::string historyMissing = "Game history file not opened\n";
+inline const std::string historyDeleted = "Successfully deleted";
+inline const std::string historyNotDeleted = "Game history file not deleted";
+// The name of the computer player.
+inline const std::string robat = "Robat";
+
+// What the player saw between one clear and the next; the first entry is what was printed
+// before the first clear.
+std::vector<std::string> splitFrames(const std::string& output);
+// The last of them: what the screen shows now.
+std::string lastFrame(const std::string& output);
+
+// Text as a terminal shows it: its output processing turns every newline into CR LF.
+std::string onTerminal(const std::string& text);
+// The other way: the terminal's CR LF as a newline.
+std::string fromTerminal(const std::string& text);
+
+// The board rows drawn on a screen, in the notation of setBoard ('B', 'W', '.', '+') with 'x'
+// for the cursor and '?' for anything else on a square; empty when the screen has no board.
+// Line ends may be the terminal's.
+std::vector<std::string> boardOnScreen(const std::string& screen);
