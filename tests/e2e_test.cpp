@@ -1,17 +1,19 @@
 // The built game as its players meet it: typed at in a pseudo-terminal, and driven by a script
 // through a pipe, with every screen compared byte for byte.
+#include "history_record.h"
 #include "pty_session.h"
+#include "screens.h"
 #include "test_support.h"
 #include "text_helpers.h"
 
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,38 +24,8 @@ using Rows = std::vector<std::string>;
 // ---------------------------------------------------------------------------------------------
 // The screens, written out independently of the game's own views.
 
-const std::string clear = "\x1b[H\x1b[2J";
-const std::string mainMenu = "1.Newgame\n2.Help\n3.Game History\n4.Exit\n";
-const std::string sizePrompt = "Pleas Enter Size Of Game\n";
-const std::string modeMenu = "1.Single play\n2.Two players\n";
-const std::string historyMenu = "1.Report Game History\n2.Delete Game History\n";
-const std::string firstNamePrompt = "Please enter name of player1\n";
-const std::string secondNamePrompt = "Please enter name of player2\n";
-const std::string singleNamePrompt = "Please enter your name\n";
 // The clear at start-up, then the main menu on a screen cleared once more.
-const std::string startScreen = clear + clear + mainMenu;
-
-// Text as the terminal shows it: its output processing turns every newline into CR LF.
-std::string onTerminal(const std::string& text) {
-    std::string shown;
-    for (char c : text) {
-        if (c == '\n') {
-            shown += '\r';
-        }
-        shown += c;
-    }
-    return shown;
-}
-
-std::string fromTerminal(const std::string& text) {
-    std::string plain;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) {
-            plain += text[k];
-        }
-    }
-    return plain;
-}
+const std::string startScreen = clearSequence + clearSequence + mainMenu;
 
 // Squares are written as 'B' and 'W' discs, '.' empty, '+' a legal-move mark, 'x' the cursor.
 std::string squareText(char square) {
@@ -114,36 +86,14 @@ std::string playingView(const std::string& toMove, const Score& first, const Sco
 }
 
 std::string passScreen(const Score& first, const Score& second, const Rows& rows) {
-    return clear + "PASS!\n" + playingView("", first, second, rows);
+    return clearSequence + "PASS!\n" + playingView("", first, second, rows);
 }
 
 std::string finishedScreen(const Rows& rows, const std::string& winnerLine, const Score& first,
                            const Score& second) {
-    return clear + bareBoard(rows) + "Game Finished\n" + winnerLine + "\n" + first.name +
+    return clearSequence + bareBoard(rows) + "Game Finished\n" + winnerLine + "\n" + first.name +
            " scores :" + std::to_string(first.discs) + "\n" + second.name +
            " scores :" + std::to_string(second.discs) + "\n";
-}
-
-std::string historyRecord(const std::string& first, const std::string& second, int size,
-                          const std::string& outcome, int firstDiscs, int secondDiscs,
-                          const std::string& time) {
-    return "------------------------------------\n"
-           "Player1 name :" +
-           first + "\nPlayer2 name :" + second + "\nGamesize :" + std::to_string(size) + "\n" +
-           outcome + "\n" + first + " scores :" + std::to_string(firstDiscs) + "\n" + second +
-           " scores :" + std::to_string(secondDiscs) + "\nTime of game : " + time + "\n";
-}
-
-// The time lines of a history file, each checked against the record's time format.
-std::vector<std::string> recordedTimes(const std::string& history) {
-    static const std::regex timeLine(
-        "Time of game : ([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})\n");
-    std::vector<std::string> times;
-    for (auto it = std::sregex_iterator(history.begin(), history.end(), timeLine);
-         it != std::sregex_iterator(); ++it) {
-        times.push_back((*it)[1]);
-    }
-    return times;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,7 +149,7 @@ std::string scriptOf(const std::vector<Step>& steps) {
     return script;
 }
 
-std::string screensOf(const std::vector<Step>& steps) {
+std::string answersOf(const std::vector<Step>& steps) {
     std::string screens;
     for (const Step& step : steps) {
         screens += step.screen;
@@ -210,7 +160,7 @@ std::string screensOf(const std::vector<Step>& steps) {
 // Runs the steps through a pipe and checks the whole output and a clean end.
 void runThroughPipe(const std::string& folder, const std::vector<Step>& steps) {
     const PipedRun run = runPiped(reversiBinary(), folder, scriptOf(steps));
-    const std::string expected = startScreen + screensOf(steps);
+    const std::string expected = startScreen + answersOf(steps);
     if (run.output.size() > 2 * expected.size() + 4096) {
         // A game that does not stop writing: the start of it tells enough.
         ADD_FAILURE() << "wrote " << run.output.size() << " bytes where " << expected.size()
@@ -224,14 +174,17 @@ void runThroughPipe(const std::string& folder, const std::vector<Step>& steps) {
     EXPECT_EQ(run.errors, "");
 }
 
-// Waits for the expected output to arrive, or for output that cannot begin it, and compares
-// it; false on a difference.
-bool expectOutput(PtySession& session, const std::string& expected, const std::string& after) {
-    session.waitUntil([&](const std::string& pending) {
-        return pending.size() >= expected.size() ||
-               expected.compare(0, pending.size(), pending) != 0;
-    });
-    const std::string shown = session.takeOutput(expected.size());
+// All the game printed since the last look, once it waits for the next input or has ended.
+std::string answer(PtySession& session) {
+    if (!session.waitForRead()) {
+        session.wait();  // ended: all it printed is read
+    }
+    return session.takeOutput();
+}
+
+// Compares the answer with the one expected; false on a difference.
+bool expectAnswer(PtySession& session, const std::string& expected, const std::string& after) {
+    const std::string shown = answer(session);
     EXPECT_EQ(shown, expected) << "after typing " << after;
     return shown == expected;
 }
@@ -243,7 +196,7 @@ bool typeSteps(PtySession& session, const std::vector<Step>& steps) {
         switch (step.kind) {
         case Input::line:
             session.send(step.typed);
-            if (!expectOutput(session, onTerminal(step.typed + step.screen), visible(step.typed))) {
+            if (!expectAnswer(session, onTerminal(step.typed + step.screen), visible(step.typed))) {
                 return false;  // the game has gone another way; what follows would not fit
             }
             break;
@@ -253,7 +206,7 @@ bool typeSteps(PtySession& session, const std::vector<Step>& steps) {
                 return false;
             }
             session.send(step.typed);
-            if (!expectOutput(session, onTerminal(step.screen), visible(step.typed))) {
+            if (!expectAnswer(session, onTerminal(step.screen), visible(step.typed))) {
                 return false;
             }
             break;
@@ -277,7 +230,7 @@ void expectGameEnds(PtySession& session) {
 // checks that the game ends with them.
 void runAtTerminal(const std::string& folder, const std::vector<Step>& steps) {
     PtySession session(reversiBinary(), folder);
-    if (expectOutput(session, onTerminal(startScreen), "nothing") && typeSteps(session, steps)) {
+    if (expectAnswer(session, onTerminal(startScreen), "nothing") && typeSteps(session, steps)) {
         expectGameEnds(session);
     }
 }
@@ -285,7 +238,7 @@ void runAtTerminal(const std::string& folder, const std::vector<Step>& steps) {
 // The same for steps that leave the game waiting for a key; the session ends it.
 void playAtTerminal(const std::string& folder, const std::vector<Step>& steps) {
     PtySession session(reversiBinary(), folder);
-    if (expectOutput(session, onTerminal(startScreen), "nothing")) {
+    if (expectAnswer(session, onTerminal(startScreen), "nothing")) {
         typeSteps(session, steps);
     }
 }
@@ -422,11 +375,11 @@ Rows startingPosition(int n) {
 // ---------------------------------------------------------------------------------------------
 // Menus and prompts.
 
-const Step exitChoice = line("4\n", clear);
-const Step newGame = line("1\n", clear + sizePrompt);
+const Step exitChoice = line("4\n", clearSequence);
+const Step newGame = line("1\n", clearSequence + sizePrompt);
 
 Step sizeAccepted(const std::string& size) {
-    return line(size + "\n", clear + clear + modeMenu);
+    return line(size + "\n", clearSequence + clearSequence + modeMenu);
 }
 
 struct Scenario {
@@ -441,13 +394,13 @@ std::vector<Scenario> menuScenarios() {
         {"end of input at the main menu", {endOfInput()}},
         {"end of input at the size prompt", {newGame, endOfInput()}},
         {"odd size refused on the prompt's line",
-         {newGame, line("3\n", clear + "Invalid " + sizePrompt), endOfInput()}},
+         {newGame, line("3\n", clearSequence + invalidSizePrompt), endOfInput()}},
         {"smallest size accepted, end of input at the mode menu",
          {newGame, sizeAccepted("0"), endOfInput()}},
         {"largest size accepted", {newGame, sizeAccepted("100"), endOfInput()}},
         {"text after the menu choice is the size entry",
-         {line("1abc\n", clear + sizePrompt + clear + "Invalid " + sizePrompt), sizeAccepted("4"),
-          endOfInput()}},
+         {line("1abc\n", clearSequence + sizePrompt + clearSequence + invalidSizePrompt),
+          sizeAccepted("4"), endOfInput()}},
         {"end of input at the name prompt",
          {newGame, sizeAccepted("4"), line("1\n", singleNamePrompt), endOfInput()}},
         {"end of input at the first name",
@@ -456,24 +409,27 @@ std::vector<Scenario> menuScenarios() {
          {newGame, sizeAccepted("4"), line("2\n", firstNamePrompt), line("Ann\n", secondNamePrompt),
           endOfInput()}},
         {"help pause left, then exit",
-         {line("2\n", clear + "Help not opened\n"), key("q", clear + mainMenu), exitChoice}},
+         {line("2\n", clearSequence + "Help not opened\n"), key("q", clearSequence + mainMenu),
+          exitChoice}},
     };
     for (const char* entry :
          {"abc", "-2", "102", "101", "-1", "99999999999", "2147483648", "-2147483649", "x4", "-"}) {
         scenarios.push_back(
             {"size entry refused",
-             {newGame, line(std::string(entry) + "\n", clear + "Invalid " + sizePrompt),
+             {newGame, line(std::string(entry) + "\n", clearSequence + invalidSizePrompt),
               sizeAccepted("2"), endOfInput()}});
     }
     for (const char* entry : {"abc", "0", "5", "-1", "99999999999", "+"}) {
         scenarios.push_back(
             {"main menu entry not offered",
-             {line(std::string(entry) + "\n", clear + clear + mainMenu), exitChoice}});
+             {line(std::string(entry) + "\n", clearSequence + clearSequence + mainMenu),
+              exitChoice}});
     }
     for (const char* entry : {"3", "0", "-1", "xyz", "99999999999"}) {
-        scenarios.push_back({"mode not offered, then exit",
-                             {newGame, sizeAccepted("6"),
-                              line(std::string(entry) + "\n", clear + mainMenu), exitChoice}});
+        scenarios.push_back(
+            {"mode not offered, then exit",
+             {newGame, sizeAccepted("6"), line(std::string(entry) + "\n", clearSequence + mainMenu),
+              exitChoice}});
     }
     return scenarios;
 }
@@ -503,7 +459,7 @@ TEST(e2e_test, exit_leaves_a_cleared_screen_and_status_zero) {
     EXPECT_TRUE(status.exited);
     EXPECT_EQ(status.code, 0);
     // The whole session: the menu, the echoed choice, one clear and nothing after it.
-    EXPECT_EQ(session.output(), onTerminal(startScreen + "4\n" + clear));
+    EXPECT_EQ(session.output(), onTerminal(startScreen + "4\n" + clearSequence));
 }
 
 // Two names typed on one line fill both names; a third word is dropped with the line and never
@@ -516,11 +472,11 @@ TEST(e2e_test, two_names_on_one_line) {
             newGame,
             sizeAccepted("4"),
             line("2\n", firstNamePrompt),
-            line(names, secondNamePrompt + clear + bareBoard(start)),
-            key("d", clear + playingView("Ann", {"Ann", 2}, {"Bob", 2},
-                                         {".x..", "+WB.", ".BW+", "..+."})),
-            key("\r", clear + playingView("Bob", {"Ann", 4}, {"Bob", 1},
-                                          {".x..", "+BB.", ".BW+", "..+."})),
+            line(names, secondNamePrompt + clearSequence + bareBoard(start)),
+            key("d", clearSequence + playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                                 {".x..", "+WB.", ".BW+", "..+."})),
+            key("\r", clearSequence + playingView("Bob", {"Ann", 4}, {"Bob", 1},
+                                                  {".x..", "+BB.", ".BW+", "..+."})),
         };
         TempWorkDir folder;
         runThroughPipe(folder.path(), steps);
@@ -537,23 +493,22 @@ TEST(e2e_test, boards_of_size_zero_and_two_end_at_once_in_a_draw) {
         newGame,
         sizeAccepted("0"),
         line("2\n", firstNamePrompt),
-        line("Al Bo\n", secondNamePrompt + clear + bareBoard(empty) +
+        line("Al Bo\n", secondNamePrompt + clearSequence + bareBoard(empty) +
                             finishedScreen(empty, " DRAW !", {"Al", 0}, {"Bo", 0})),
-        key("\r", clear + mainMenu),
+        key("\r", clearSequence + mainMenu),
         newGame,
         sizeAccepted("2"),
         line("1\n", singleNamePrompt),
-        line("Cy\n",
-             clear + bareBoard(full) + finishedScreen(full, " DRAW !", {"Cy", 2}, {"Robat", 2})),
-        key("k", clear + mainMenu),
+        line("Cy\n", clearSequence + bareBoard(full) +
+                         finishedScreen(full, " DRAW !", {"Cy", 2}, {"Robat", 2})),
+        key("k", clearSequence + mainMenu),
         exitChoice,
     };
+    const std::string earliest = localTimeText();
     runAtTerminal(folder.path(), steps);
-    const std::string history = readFile("GameHistory.txt");
-    const std::vector<std::string> times = recordedTimes(history);
-    ASSERT_EQ(times.size(), 2u) << history;
-    EXPECT_EQ(history, historyRecord("Al", "Bo", 0, " Draw !", 0, 0, times[0]) +
-                           historyRecord("Cy", "Robat", 2, " Draw !", 2, 2, times[1]));
+    expectRecords(readFile("GameHistory.txt"),
+                  {{"Al", "Bo", 0, " Draw !", 0, 0, ""}, {"Cy", robat, 2, " Draw !", 2, 2, ""}},
+                  earliest, localTimeText());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -561,7 +516,7 @@ TEST(e2e_test, boards_of_size_zero_and_two_end_at_once_in_a_draw) {
 
 Step annBob(const std::string& keys, const std::string& toMove, int ann, int bob,
             const Rows& rows) {
-    return key(keys, clear + playingView(toMove, {"Ann", ann}, {"Bob", bob}, rows));
+    return key(keys, clearSequence + playingView(toMove, {"Ann", ann}, {"Bob", bob}, rows));
 }
 
 std::vector<Step> fourByFourSetup() {
@@ -569,7 +524,8 @@ std::vector<Step> fourByFourSetup() {
         newGame,
         sizeAccepted("4"),
         line("2\n", firstNamePrompt),
-        line("Ann Bob\n", secondNamePrompt + clear + bareBoard({"....", ".WB.", ".BW.", "...."})),
+        line("Ann Bob\n",
+             secondNamePrompt + clearSequence + bareBoard({"....", ".WB.", ".BW.", "...."})),
     };
 }
 
@@ -595,7 +551,7 @@ std::vector<Step> fourByFourMoves() {
         annBob("\r", "Ann", 5, 3, {"xBBB", ".WB.", "+BW.", "...."}),
         annBob("s", "Ann", 5, 3, {"WBBB", "xWB.", "+BW+", "..+."}),
         annBob("s", "Ann", 5, 3, {"WBBB", "+WB.", "xBW+", "..+."}),
-        key("\r", clear +
+        key("\r", clearSequence +
                       playingView("Bob", {"Ann", 7}, {"Bob", 2}, {"WBBB", "+BB.", "xBW+", "..+."}) +
                       passScreen({"Ann", 7}, {"Bob", 2}, {"WBBB", ".BB.", "xBW.", "...."})),
         // The key ends the pause; Ann moves again and the screen stays until her next key.
@@ -603,12 +559,12 @@ std::vector<Step> fourByFourMoves() {
         annBob("s", "Ann", 7, 2, {"WBBB", ".BB.", "BBW+", "x.++"}),
         // Off the left edge and back in at the right.
         annBob("a", "Ann", 7, 2, {"WBBB", ".BB.", "BBW+", "..+x"}),
-        key("\r", clear +
+        key("\r", clearSequence +
                       playingView("Bob", {"Ann", 9}, {"Bob", 1}, {"WBBB", ".BB.", "BBB+", "..+x"}) +
                       passScreen({"Ann", 9}, {"Bob", 1}, {"WBBB", ".BB.", "BBB.", "...x"})),
         key("q",
             finishedScreen({"WBBB", ".BB.", "BBB.", "...B"}, "Ann win !", {"Ann", 9}, {"Bob", 1})),
-        key("\r", clear + mainMenu),
+        key("\r", clearSequence + mainMenu),
     };
 }
 
@@ -639,7 +595,7 @@ std::vector<Step> twoPlayerGame(const std::string& first, const std::string& sec
     };
     std::vector<Step> steps = {
         newGame, sizeAccepted(std::to_string(n)), line("2\n", firstNamePrompt),
-        line(first + " " + second + "\n", secondNamePrompt + clear + bareBoard(board))};
+        line(first + " " + second + "\n", secondNamePrompt + clearSequence + bareBoard(board))};
     cursor = {cursor.i % n, cursor.j % n};
     for (std::size_t k = 0; k < moves.size(); ++k) {
         const std::vector<Square> legal = legalSquares(board, mover);
@@ -649,11 +605,11 @@ std::vector<Step> twoPlayerGame(const std::string& first, const std::string& sec
         }
         for (char steer : route(cursor, moves[k], n, k % 2 == 1)) {
             cursor = steered(cursor, steer, n);
-            steps.push_back(key(std::string(1, steer), clear + view(nameOf(mover), legal)));
+            steps.push_back(key(std::string(1, steer), clearSequence + view(nameOf(mover), legal)));
         }
         board = played(board, moves[k], mover);
         mover = opponentOf(mover);
-        const std::string redraw = clear + view(nameOf(mover), legal);
+        const std::string redraw = clearSequence + view(nameOf(mover), legal);
         bool over = false;
         if (!legalSquares(board, mover).empty()) {
             steps.push_back(key("\r", redraw));
@@ -661,46 +617,33 @@ std::vector<Step> twoPlayerGame(const std::string& first, const std::string& sec
             over = true;
             steps.push_back(key("\r", redraw + finished()));
         } else {
-            steps.push_back(key("\r", redraw + clear + "PASS!\n" + view("", {})));
+            steps.push_back(key("\r", redraw + clearSequence + "PASS!\n" + view("", {})));
             mover = opponentOf(mover);
             over = legalSquares(board, mover).empty();
             steps.push_back(key("p", over ? finished() : ""));
         }
         if (over) {
-            steps.push_back(key("\r", clear + mainMenu));
+            steps.push_back(key("\r", clearSequence + mainMenu));
             break;
         }
     }
     return steps;
 }
 
-void expectOneRecord(const std::string& history, const std::string& first,
-                     const std::string& second, int size, const std::string& outcome,
-                     int firstDiscs, int secondDiscs, const std::string& earliest,
-                     const std::string& latest) {
-    const std::vector<std::string> times = recordedTimes(history);
-    ASSERT_EQ(times.size(), 1u) << history;
-    EXPECT_EQ(history,
-              historyRecord(first, second, size, outcome, firstDiscs, secondDiscs, times[0]));
-    // The time is the local time at which the game ended.
-    EXPECT_LE(earliest, times[0]);
-    EXPECT_LE(times[0], latest);
-}
-
 TEST(e2e_test, two_player_game_on_4x4_at_a_terminal) {
     TempWorkDir folder;
     const std::string earliest = localTimeText();
     runAtTerminal(folder.path(), fourByFourGame());
-    expectOneRecord(readFile("GameHistory.txt"), "Ann", "Bob", 4, "Ann win !", 9, 1, earliest,
-                    localTimeText());
+    expectRecords(readFile("GameHistory.txt"), {{"Ann", "Bob", 4, "Ann win !", 9, 1, ""}}, earliest,
+                  localTimeText());
 }
 
 TEST(e2e_test, two_player_game_on_4x4_through_a_pipe) {
     TempWorkDir folder;
     const std::string earliest = localTimeText();
     runThroughPipe(folder.path(), fourByFourGame());
-    expectOneRecord(readFile("GameHistory.txt"), "Ann", "Bob", 4, "Ann win !", 9, 1, earliest,
-                    localTimeText());
+    expectRecords(readFile("GameHistory.txt"), {{"Ann", "Bob", 4, "Ann win !", 9, 1, ""}}, earliest,
+                  localTimeText());
 }
 
 // In a pipe Enter may come as a newline as well as a carriage return.
@@ -713,7 +656,7 @@ TEST(e2e_test, newline_is_enter_through_a_pipe) {
     }
     TempWorkDir folder;
     runThroughPipe(folder.path(), steps);
-    EXPECT_EQ(recordedTimes(readFile("GameHistory.txt")).size(), 1u);
+    EXPECT_EQ(parseHistory(readFile("GameHistory.txt")).size(), 1u);
 }
 
 // The end of the script at every point of the game, key reads and pauses included, ends the
@@ -725,8 +668,8 @@ TEST(e2e_test, end_of_input_anywhere_in_a_game_through_a_pipe) {
         SCOPED_TRACE("script ends after " + visible(scriptOf(part)));
         TempWorkDir folder;
         runThroughPipe(folder.path(), part);
-        const bool finished = screensOf(part).find("Game Finished") != std::string::npos;
-        EXPECT_EQ(recordedTimes(readFile("GameHistory.txt")).size(), finished ? 1u : 0u);
+        const bool finished = answersOf(part).find("Game Finished") != std::string::npos;
+        EXPECT_EQ(parseHistory(readFile("GameHistory.txt")).size(), finished ? 1u : 0u);
     }
 }
 
@@ -785,8 +728,8 @@ TEST(e2e_test, help_screen_shows_the_help_file) {
             ASSERT_TRUE(std::filesystem::create_directory("Help.txt"));
         }
         // The key that ends the pause is "4": taken as a menu choice it would end the game.
-        runAtTerminal(folder.path(),
-                      {line("2\n", clear + c.shown), key("4", clear + mainMenu), exitChoice});
+        runAtTerminal(folder.path(), {line("2\n", clearSequence + c.shown),
+                                      key("4", clearSequence + mainMenu), exitChoice});
         if (c.kind == Kind::file) {
             EXPECT_EQ(readFile("Help.txt"), c.content);
         }
@@ -794,17 +737,17 @@ TEST(e2e_test, help_screen_shows_the_help_file) {
 }
 
 std::string twoRecords() {
-    return historyRecord("Ann", "Bob", 8, "Ann win !", 33, 31, "2024-01-02 03:04:05") +
-           historyRecord("Cy", "Robat", 4, " Draw !", 8, 8, "2024-12-31 23:59:59");
+    return historyText({{"Ann", "Bob", 8, "Ann win !", 33, 31, "2024-01-02 03:04:05"},
+                        {"Cy", robat, 4, " Draw !", 8, 8, "2024-12-31 23:59:59"}});
 }
 
-const Step historyChoice = line("3\n", clear + historyMenu);
+const Step historyChoice = line("3\n", clearSequence + historyMenu);
 
 TEST(e2e_test, history_report_shows_the_file_as_it_is) {
     TempWorkDir folder;
     writeFile("GameHistory.txt", twoRecords());
-    runAtTerminal(folder.path(), {historyChoice, line("1\n", clear + twoRecords()),
-                                  key("k", clear + mainMenu), exitChoice});
+    runAtTerminal(folder.path(), {historyChoice, line("1\n", clearSequence + twoRecords()),
+                                  key("k", clearSequence + mainMenu), exitChoice});
     EXPECT_EQ(readFile("GameHistory.txt"), twoRecords());
 }
 
@@ -816,24 +759,26 @@ TEST(e2e_test, history_report_without_a_file) {
             ASSERT_TRUE(std::filesystem::create_directory("GameHistory.txt"));
         }
         runAtTerminal(folder.path(),
-                      {historyChoice, line("1\n", clear + "Game history file not opened\n"),
-                       key("k", clear + mainMenu), exitChoice});
+                      {historyChoice, line("1\n", clearSequence + "Game history file not opened\n"),
+                       key("k", clearSequence + mainMenu), exitChoice});
     }
 }
 
 TEST(e2e_test, history_deleted_then_reported_shows_an_empty_screen) {
     TempWorkDir folder;
     writeFile("GameHistory.txt", twoRecords());
-    runAtTerminal(folder.path(), {historyChoice, line("2\n", clear + "Successfully deleted"),
-                                  key("k", clear + mainMenu), historyChoice, line("1\n", clear),
-                                  key("k", clear + mainMenu), exitChoice});
+    runAtTerminal(folder.path(),
+                  {historyChoice, line("2\n", clearSequence + "Successfully deleted"),
+                   key("k", clearSequence + mainMenu), historyChoice, line("1\n", clearSequence),
+                   key("k", clearSequence + mainMenu), exitChoice});
     EXPECT_EQ(readFile("GameHistory.txt"), "");
 }
 
 TEST(e2e_test, history_delete_creates_a_missing_file) {
     TempWorkDir folder;
-    runAtTerminal(folder.path(), {historyChoice, line("2\n", clear + "Successfully deleted"),
-                                  key("k", clear + mainMenu), exitChoice});
+    runAtTerminal(folder.path(),
+                  {historyChoice, line("2\n", clearSequence + "Successfully deleted"),
+                   key("k", clearSequence + mainMenu), exitChoice});
     std::FILE* file = std::fopen("GameHistory.txt", "rb");
     ASSERT_NE(file, nullptr) << "the history file was not created";
     EXPECT_EQ(std::fgetc(file), EOF);
@@ -843,20 +788,22 @@ TEST(e2e_test, history_delete_creates_a_missing_file) {
 TEST(e2e_test, history_submenu_again_for_a_choice_not_offered) {
     TempWorkDir folder;
     writeFile("GameHistory.txt", twoRecords());
-    runAtTerminal(folder.path(),
-                  {historyChoice, line("7\n", clear + historyMenu),
-                   line("abc\n", clear + historyMenu), line("0\n", clear + historyMenu),
-                   line("1\n", clear + twoRecords()), key("k", clear + mainMenu), exitChoice});
+    runAtTerminal(folder.path(), {historyChoice, line("7\n", clearSequence + historyMenu),
+                                  line("abc\n", clearSequence + historyMenu),
+                                  line("0\n", clearSequence + historyMenu),
+                                  line("1\n", clearSequence + twoRecords()),
+                                  key("k", clearSequence + mainMenu), exitChoice});
 }
 
 TEST(e2e_test, history_pauses_end_with_the_input_through_a_pipe) {
     TempWorkDir folder;
     writeFile("GameHistory.txt", twoRecords());
-    runThroughPipe(folder.path(), {historyChoice, line("1\n", clear + twoRecords())});
-    runThroughPipe(folder.path(), {historyChoice, line("2\n", clear + "Successfully deleted")});
+    runThroughPipe(folder.path(), {historyChoice, line("1\n", clearSequence + twoRecords())});
+    runThroughPipe(folder.path(),
+                   {historyChoice, line("2\n", clearSequence + "Successfully deleted")});
     EXPECT_EQ(readFile("GameHistory.txt"), "");
     writeFile("Help.txt", "Help\n");
-    runThroughPipe(folder.path(), {line("2\n", clear + "Help\n")});
+    runThroughPipe(folder.path(), {line("2\n", clearSequence + "Help\n")});
 }
 
 // Records written by games played at the terminal, then shown by the report of the same run.
@@ -864,8 +811,9 @@ TEST(e2e_test, history_pauses_end_with_the_input_through_a_pipe) {
 // where the last game left it.
 TEST(e2e_test, history_of_real_games_shown_exactly) {
     TempWorkDir folder;
+    const std::string earliest = localTimeText();
     PtySession session(reversiBinary(), folder.path());
-    ASSERT_TRUE(expectOutput(session, onTerminal(startScreen), "nothing"));
+    ASSERT_TRUE(expectAnswer(session, onTerminal(startScreen), "nothing"));
     std::vector<Step> first = fourByFourSetup();
     const std::vector<Step> moves = fourByFourMoves();
     first.insert(first.end(), moves.begin(), moves.end());
@@ -879,100 +827,19 @@ TEST(e2e_test, history_of_real_games_shown_exactly) {
     ASSERT_TRUE(typeSteps(session, third));
 
     const std::string history = readFile("GameHistory.txt");
-    const std::vector<std::string> times = recordedTimes(history);
-    ASSERT_EQ(times.size(), 3u) << history;
-    const std::string records = historyRecord("Ann", "Bob", 4, "Ann win !", 9, 1, times[0]) +
-                                historyRecord("Dee", "Eve", 4, "Eve win !", 1, 10, times[1]) +
-                                historyRecord("Fay", "Gus", 4, "Fay win !", 9, 1, times[2]);
-    EXPECT_EQ(history, records);
-    ASSERT_TRUE(typeSteps(session, {historyChoice, line("1\n", clear + records),
-                                    key("k", clear + mainMenu), exitChoice}));
+    expectRecords(history,
+                  {{"Ann", "Bob", 4, "Ann win !", 9, 1, ""},
+                   {"Dee", "Eve", 4, "Eve win !", 1, 10, ""},
+                   {"Fay", "Gus", 4, "Fay win !", 9, 1, ""}},
+                  earliest, localTimeText());
+    ASSERT_TRUE(typeSteps(session, {historyChoice, line("1\n", clearSequence + history),
+                                    key("k", clearSequence + mainMenu), exitChoice}));
     expectGameEnds(session);
 }
 
 // ---------------------------------------------------------------------------------------------
 // A single-player game on 8 x 8 against Robat, played to its end. Robat plays at random, so
 // the screens are read back and checked against the rules.
-
-// The board of a screen in the notation above; empty when the screen has none.
-Rows boardOnScreen(const std::string& screen) {
-    static const std::vector<std::pair<std::string, char>> glyphs = {
-        {"\u25a1 ", 'B'}, {"\u25a0 ", 'W'}, {". ", '.'}, {"+ ", '+'}, {"x ", 'x'}};
-    const std::string bar = "\u2502 ";
-    Rows rows;
-    std::istringstream lines(fromTerminal(screen));
-    std::string text;
-    while (std::getline(lines, text)) {
-        if (text.compare(0, bar.size(), bar) != 0) {
-            continue;
-        }
-        std::string row;
-        std::size_t pos = bar.size();
-        for (bool matched = true; matched;) {
-            matched = false;
-            for (const auto& glyph : glyphs) {
-                if (text.compare(pos, glyph.first.size(), glyph.first) == 0) {
-                    row += glyph.second;
-                    pos += glyph.first.size();
-                    matched = true;
-                    break;
-                }
-            }
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// The length of the first whole screen in pending output, or 0 while it is still arriving.
-// A screen runs from one clear to the next, or is recognised by its last line.
-std::size_t firstScreenLength(const std::string& pending) {
-    if (pending.size() < clear.size()) {
-        return clear.compare(0, pending.size(), pending) == 0 ? 0 : std::string::npos;
-    }
-    if (pending.compare(0, clear.size(), clear) != 0) {
-        return std::string::npos;  // not a screen: the caller shows what came
-    }
-    const std::size_t next = pending.find(clear, clear.size());
-    if (next != std::string::npos) {
-        return next;
-    }
-    const std::string bottomEnd = "\u2518\r\n";
-    const std::size_t finished = pending.find("Game Finished\r\n");
-    if (finished != std::string::npos) {
-        // The winner line and both score lines follow.
-        std::size_t lines = 0;
-        for (std::size_t k = finished; k + 1 < pending.size(); ++k) {
-            lines += pending.compare(k, 2, "\r\n") == 0 ? 1 : 0;
-        }
-        return lines >= 4 && pending.compare(pending.size() - 2, 2, "\r\n") == 0 ? pending.size()
-                                                                                 : 0;
-    }
-    if (pending.find(onTerminal(mainMenu)) == clear.size()) {
-        return pending.size() == clear.size() + onTerminal(mainMenu).size() ? pending.size() : 0;
-    }
-    // A playing view or a pass screen is whole at its bottom border; a bare board alone is the
-    // start of the final screen.
-    const bool bare = pending.compare(clear.size(), 3, "\u250c") == 0;
-    if (!bare && pending.size() >= bottomEnd.size() &&
-        pending.compare(pending.size() - bottomEnd.size(), bottomEnd.size(), bottomEnd) == 0) {
-        return pending.size();
-    }
-    return 0;
-}
-
-std::string nextScreen(PtySession& session) {
-    std::size_t length = 0;
-    const bool whole = session.waitUntil([&](const std::string& pending) {
-        length = firstScreenLength(pending);
-        return length != 0;
-    });
-    if (!whole || length == std::string::npos) {
-        ADD_FAILURE() << "no whole screen; got " << visible(session.takeOutput());
-        return "";
-    }
-    return session.takeOutput(length);
-}
 
 class RobatGame {
 public:
@@ -985,7 +852,7 @@ public:
 
     bool start() {
         return typeSteps(session_, {newGame, sizeAccepted("8"), line("1\n", singleNamePrompt),
-                                    line("Ann\n", clear + bareBoard(board_))});
+                                    line("Ann\n", clearSequence + bareBoard(board_))});
     }
 
     // Plays Ann's moves, and checks every screen, until the game is over; false when a screen
@@ -1005,14 +872,15 @@ public:
             if (!press("z")) {
                 return false;
             }
-            const std::string screen = nextScreen(session_);
-            const std::string body = fromTerminal(screen).substr(clear.size());
+            const std::string screen = nextScreen();
+            const std::string body = fromTerminal(screen).substr(clearSequence.size());
             if (body.rfind("Ann turn :\n", 0) == 0) {
                 if (!followRobat(screen) || toMove_ != 'B') {
                     ADD_FAILURE() << "Ann asked to move out of turn";
                     return false;
                 }
-                EXPECT_EQ(screen, onTerminal(clear + view("Ann", legalSquares(board_, 'B'))));
+                EXPECT_EQ(screen,
+                          onTerminal(clearSequence + view("Ann", legalSquares(board_, 'B'))));
                 annToMove = true;
             } else if (body.rfind("PASS!\n", 0) == 0) {
                 if (!followRobat(screen)) {
@@ -1020,7 +888,7 @@ public:
                 }
                 EXPECT_TRUE(legalSquares(board_, toMove_).empty()) << toMove_ << " passed";
                 EXPECT_LT(discs(board_, 'B') + discs(board_, 'W'), 64) << "pass on a full board";
-                EXPECT_EQ(screen, onTerminal(clear + "PASS!\n" + view("", {})));
+                EXPECT_EQ(screen, onTerminal(clearSequence + "PASS!\n" + view("", {})));
                 ++passes_;
                 toMove_ = opponentOf(toMove_);
             } else if (body.find("Game Finished\n") != std::string::npos) {
@@ -1033,7 +901,7 @@ public:
                                       board_, winnerLine("Ann", "Robat", board_),
                                       {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')})));
                 // The key already sent ends the last pause.
-                EXPECT_EQ(nextScreen(session_), onTerminal(clear + mainMenu));
+                EXPECT_EQ(nextScreen(), onTerminal(clearSequence + mainMenu));
                 return true;
             } else {
                 ADD_FAILURE() << "unexpected screen " << visible(screen);
@@ -1045,6 +913,25 @@ public:
     }
 
 private:
+    // The next screen the game drew, from one clear to the next. Those drawn before the game
+    // next waits for a key are read at once and given out one by one.
+    std::string nextScreen() {
+        if (drawn_.empty()) {
+            const std::vector<std::string> frames = splitFrames(answer(session_));
+            EXPECT_EQ(visible(frames[0]), "") << "printed before a clear";
+            for (std::size_t k = 1; k < frames.size(); ++k) {
+                drawn_.push_back(clearSequence + frames[k]);
+            }
+        }
+        if (drawn_.empty()) {
+            ADD_FAILURE() << "no screen drawn";
+            return "";
+        }
+        const std::string screen = drawn_.front();
+        drawn_.pop_front();
+        return screen;
+    }
+
     bool press(const std::string& keys) {
         if (!session_.waitForKeyRead()) {
             ADD_FAILURE() << "the game does not wait for a key";
@@ -1072,7 +959,7 @@ private:
                 return false;
             }
             cursor_ = steered(cursor_, k, 8);
-            EXPECT_EQ(nextScreen(session_), onTerminal(clear + view("Ann", legal)))
+            EXPECT_EQ(nextScreen(), onTerminal(clearSequence + view("Ann", legal)))
                 << "after key " << k;
         }
         if (!press("\r")) {
@@ -1082,7 +969,7 @@ private:
         toMove_ = 'W';
         ++annMoves_;
         // Drawn before the marks are renewed: Ann's other squares are still marked.
-        EXPECT_EQ(nextScreen(session_), onTerminal(clear + view("Robat", legal)));
+        EXPECT_EQ(nextScreen(), onTerminal(clearSequence + view("Robat", legal)));
         return !::testing::Test::HasFailure();
     }
 
@@ -1118,6 +1005,7 @@ private:
     }
 
     PtySession& session_;
+    std::deque<std::string> drawn_;
     Rows board_;
     Square cursor_{0, 0};
     char toMove_ = 'B';
@@ -1130,7 +1018,7 @@ private:
 TEST(e2e_test, single_player_game_on_8x8_with_only_legal_computer_moves) {
     TempWorkDir folder;
     PtySession session(reversiBinary(), folder.path());
-    ASSERT_TRUE(expectOutput(session, onTerminal(startScreen), "nothing"));
+    ASSERT_TRUE(expectAnswer(session, onTerminal(startScreen), "nothing"));
     RobatGame game(session);
     const std::string earliest = localTimeText();
     ASSERT_TRUE(game.start());
@@ -1143,12 +1031,12 @@ TEST(e2e_test, single_player_game_on_8x8_with_only_legal_computer_moves) {
     RecordProperty("robat_moves", game.robatMoves());
     RecordProperty("passes", game.passes());
     const int ann = discs(game.board(), 'B');
-    const int robat = discs(game.board(), 'W');
-    expectOneRecord(readFile("GameHistory.txt"), "Ann", "Robat", 8,
-                    ann > robat   ? "Ann win !"
-                    : ann < robat ? "Robat win !"
-                                  : " Draw !",
-                    ann, robat, earliest, localTimeText());
+    const int computer = discs(game.board(), 'W');
+    const std::string outcome = ann > computer   ? "Ann win !"
+                                : ann < computer ? robat + " win !"
+                                                 : " Draw !";
+    expectRecords(readFile("GameHistory.txt"), {{"Ann", robat, 8, outcome, ann, computer, ""}},
+                  earliest, localTimeText());
 }
 
 }  // namespace

@@ -30,3 +30,8 @@ std::string historyText(const std::vector<HistoryRecord>& records);
 // The records of a history file. Anything that is not a whole record with a time of the
 // record's form fails the test; the records before it are returned.
 std::vector<HistoryRecord> parseHistory(const std::string& text);
+// Checks that history holds exactly the records expected, in order, each made between earliest
+// and latest (local time texts, as localTimeText gives); the expected records' times are not
+// looked at.
+void expectRecords(const std::string& history, std::vector<HistoryRecord> expected,
+                   const std::string& earliest, const std::string& latest);
