@@ -1,10 +1,10 @@
 // Board views: the bare board and the playing view, compared byte for byte.
 #include "board/game_state.h"
 #include "display/board_view.h"
+#include "screens.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,27 +30,6 @@ std::string drawBareBoard() {
     ScriptedConsole console("");
     justPrint();
     return console.output();
-}
-
-// The squares of each board row of a view as the player reads them: "x", "+", ".", "■" or
-// "□", without the frame.
-std::vector<std::vector<std::string>> drawnSquares(const std::string& view) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(view);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("\u2502 ", 0) != 0) {
-            continue;
-        }
-        std::istringstream words(line);
-        std::vector<std::string> squares;
-        for (std::string word; words >> word;) {
-            if (word != "\u2502") {
-                squares.push_back(word);
-            }
-        }
-        rows.push_back(squares);
-    }
-    return rows;
 }
 
 TEST_F(display_test, playing_view_of_a_4x4_opening_byte_for_byte) {
@@ -120,23 +99,23 @@ TEST_F(display_test, bare_board_shows_discs_and_empty_squares_only) {
 
 struct SquareCase {
     int i, j;
-    std::vector<std::vector<std::string>> squares;
+    std::vector<std::string> rows;
 };
 
 TEST_F(display_test, cursor_hides_what_lies_under_it_and_marks_replace_dots) {
     // A marked empty square, a 'W', a 'B' and an unmarked empty square.
     const std::vector<SquareCase> cases = {
-        {0, 0, {{"x", "■"}, {"□", "."}}},
-        {0, 1, {{"+", "x"}, {"□", "."}}},
-        {1, 0, {{"+", "■"}, {"x", "."}}},
-        {1, 1, {{"+", "■"}, {"□", "x"}}},
+        {0, 0, {"xW", "B."}},
+        {0, 1, {"+x", "B."}},
+        {1, 0, {"+W", "x."}},
+        {1, 1, {"+W", "Bx"}},
     };
     for (const SquareCase& c : cases) {
         setBoard({"+W", "B."});
         numberOfPossible = 1;
         cursor_i = c.i;
         cursor_j = c.j;
-        EXPECT_EQ(drawnSquares(drawPlayingView()), c.squares) << "cursor " << c.i << "," << c.j;
+        EXPECT_EQ(boardOnScreen(drawPlayingView()), c.rows) << "cursor " << c.i << "," << c.j;
     }
 }
 
@@ -194,13 +173,13 @@ TEST_F(display_test, cursor_off_the_board_is_drawn_and_stored_wrapped) {
         setBoard({"....", ".WB.", ".BW.", "...."});
         cursor_i = c.i;
         cursor_j = c.j;
-        const std::vector<std::vector<std::string>> squares = drawnSquares(drawPlayingView());
+        const std::vector<std::string> squares = boardOnScreen(drawPlayingView());
         EXPECT_EQ(cursor_i, c.wantI) << "from " << c.i << "," << c.j;
         EXPECT_EQ(cursor_j, c.wantJ) << "from " << c.i << "," << c.j;
         int marks = 0;
         for (std::size_t i = 0; i < squares.size(); ++i) {
             for (std::size_t j = 0; j < squares[i].size(); ++j) {
-                if (squares[i][j] == "x") {
+                if (squares[i][j] == 'x') {
                     ++marks;
                     EXPECT_EQ(static_cast<int>(i), c.wantI) << "from " << c.i << "," << c.j;
                     EXPECT_EQ(static_cast<int>(j), c.wantJ) << "from " << c.i << "," << c.j;

@@ -1,6 +1,8 @@
 // Game result: the winner on the screen and the eight-line record in the history file.
 #include "board/game_state.h"
 #include "history/result.h"
+#include "history_record.h"
+#include "screens.h"
 #include "test_support.h"
 #include "text_helpers.h"
 
@@ -8,13 +10,10 @@
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
-
-const std::string hyphens = "------------------------------------";
 
 class history_test : public ::testing::Test {
 protected:
@@ -28,17 +27,6 @@ protected:
     TempWorkDir folder_;
 };
 
-// The time of a record's last line lies between two readings of the clock.
-void expectTimeLine(const std::string& line, const std::string& before, const std::string& after) {
-    static const std::regex pattern("Time of game : [0-9]{4}-[0-9]{2}-[0-9]{2} "
-                                    "[0-9]{2}:[0-9]{2}:[0-9]{2}");
-    EXPECT_TRUE(std::regex_match(line, pattern)) << line;
-    const std::string time = line.substr(line.find(" : ") + 3);
-    // This format sorts as the time it shows.
-    EXPECT_LE(before, time);
-    EXPECT_LE(time, after);
-}
-
 std::string runResult() {
     ScriptedConsole console("");
     result();
@@ -48,7 +36,7 @@ std::string runResult() {
 struct ResultCase {
     std::vector<std::string> rows;
     std::string screen;
-    std::vector<std::string> record;  // lines 1 to 7
+    HistoryRecord record;  // the time aside
 };
 
 TEST_F(history_test, result_shows_the_winner_or_a_draw_and_appends_a_record) {
@@ -56,52 +44,40 @@ TEST_F(history_test, result_shows_the_winner_or_a_draw_and_appends_a_record) {
         {{"BBBBBBBB", "BBBBBBBB", "BBBBBBBB", "BBBBBBBB", "BWWWWWWW", "WWWWWWWW", "WWWWWWWW",
           "WWWWWWWW"},
          "Ann win !\nAnn scores :33\nBob scores :31\n",
-         {hyphens, "Player1 name :Ann", "Player2 name :Bob", "Gamesize :8", "Ann win !",
-          "Ann scores :33", "Bob scores :31"}},
+         {"Ann", "Bob", 8, "Ann win !", 33, 31, ""}},
         {{"W...", ".WB.", ".WW.", "...."},
          "Bob win !\nAnn scores :1\nBob scores :4\n",
-         {hyphens, "Player1 name :Ann", "Player2 name :Bob", "Gamesize :4", "Bob win !",
-          "Ann scores :1", "Bob scores :4"}},
+         {"Ann", "Bob", 4, "Bob win !", 1, 4, ""}},
         // Upper case on the screen, not in the file.
         {{"BBBB", "BBBB", "WWWW", "WWWW"},
          " DRAW !\nAnn scores :8\nBob scores :8\n",
-         {hyphens, "Player1 name :Ann", "Player2 name :Bob", "Gamesize :4", " Draw !",
-          "Ann scores :8", "Bob scores :8"}},
-        {{},
-         " DRAW !\nAnn scores :0\nBob scores :0\n",
-         {hyphens, "Player1 name :Ann", "Player2 name :Bob", "Gamesize :0", " Draw !",
-          "Ann scores :0", "Bob scores :0"}},
+         {"Ann", "Bob", 4, " Draw !", 8, 8, ""}},
+        {{}, " DRAW !\nAnn scores :0\nBob scores :0\n", {"Ann", "Bob", 0, " Draw !", 0, 0, ""}},
     };
     for (const ResultCase& c : cases) {
-        const std::string what = "size " + std::to_string(c.rows.size());
+        SCOPED_TRACE("size " + std::to_string(c.rows.size()));
         std::filesystem::remove(historyFileName);
         setBoard(c.rows);
         Player1.score = 50;  // stale: the result counts the discs itself
         Player2.score = 50;
         const std::string before = localTimeText();
-        EXPECT_EQ(runResult(), c.screen) << what;
-        const std::string after = localTimeText();
-        std::vector<std::string> lines = splitLines(readFile(historyFileName));
-        ASSERT_EQ(lines.size(), 8u) << what;
-        expectTimeLine(lines.back(), before, after);
-        lines.pop_back();
-        EXPECT_EQ(lines, c.record) << what;
+        EXPECT_EQ(runResult(), c.screen);
+        expectRecords(readFile(historyFileName), {c.record}, before, localTimeText());
     }
 }
 
 TEST_F(history_test, a_game_against_robat_is_recorded_under_player2) {
-    Player2.name = "Robat";
+    Player2.name = robat;
     setBoard({"WB", "WW"});
+    const std::string before = localTimeText();
     EXPECT_EQ(runResult(), "Robat win !\nAnn scores :1\nRobat scores :3\n");
-    const std::vector<std::string> lines = splitLines(readFile(historyFileName));
-    ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[2], "Player2 name :Robat");
-    EXPECT_EQ(lines[4], "Robat win !");
-    EXPECT_EQ(lines[6], "Robat scores :3");
+    expectRecords(readFile(historyFileName), {{"Ann", robat, 2, "Robat win !", 1, 3, ""}}, before,
+                  localTimeText());
 }
 
 TEST_F(history_test, records_are_appended_in_the_order_of_the_games) {
-    writeFile(historyFileName, "kept from before\n");
+    const std::string kept = "kept from before\n";
+    writeFile(historyFileName, kept);
     const std::string before = localTimeText();
     setBoard({"BB", "BW"});
     runResult();
@@ -110,20 +86,13 @@ TEST_F(history_test, records_are_appended_in_the_order_of_the_games) {
     setBoard({});
     runResult();
     const std::string after = localTimeText();
-    const std::vector<std::string> lines = splitLines(readFile(historyFileName));
-    ASSERT_EQ(lines.size(), 17u);
-    EXPECT_EQ(lines[0], "kept from before");
-    EXPECT_EQ(
-        std::vector<std::string>(lines.begin() + 1, lines.begin() + 8),
-        (std::vector<std::string>{hyphens, "Player1 name :Ann", "Player2 name :Bob", "Gamesize :2",
-                                  "Ann win !", "Ann scores :3", "Bob scores :1"}));
-    expectTimeLine(lines[8], before, after);
+    const std::string history = readFile(historyFileName);
+    ASSERT_EQ(history.compare(0, kept.size(), kept), 0) << history;
     // The second record starts right after the first one's time line.
-    EXPECT_EQ(
-        std::vector<std::string>(lines.begin() + 9, lines.begin() + 16),
-        (std::vector<std::string>{hyphens, "Player1 name :Cid", "Player2 name :Dee", "Gamesize :0",
-                                  " Draw !", "Cid scores :0", "Dee scores :0"}));
-    expectTimeLine(lines[16], before, after);
+    expectRecords(
+        history.substr(kept.size()),
+        {{"Ann", "Bob", 2, "Ann win !", 3, 1, ""}, {"Cid", "Dee", 0, " Draw !", 0, 0, ""}}, before,
+        after);
 }
 
 TEST_F(history_test, an_unwritable_history_file_is_reported_after_the_scores) {
@@ -174,9 +143,7 @@ TEST_F(history_test, date_and_time_are_local_with_two_digit_fields) {
         const std::string before = localTimeText();
         const std::string text = getDateTime();
         const std::string after = localTimeText();
-        EXPECT_TRUE(std::regex_match(
-            text, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
-            << zone << ": " << text;
+        EXPECT_TRUE(isTimeText(text)) << zone << ": " << text;
         EXPECT_LE(before, text) << zone;
         EXPECT_LE(text, after) << zone;
     }

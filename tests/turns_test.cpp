@@ -2,6 +2,7 @@
 #include "board/game_state.h"
 #include "board/marking.h"
 #include "flow/program.h"
+#include "screens.h"
 #include "test_support.h"
 #include "text_helpers.h"
 #include "turns/human_move.h"
@@ -11,54 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-const std::string clearSequence = "\x1b[H\x1b[2J";
-
-// What the player saw between one clear and the next; the first entry is what was drawn
-// before the first clear.
-std::vector<std::string> screensOf(const std::string& output) {
-    std::vector<std::string> screens;
-    std::size_t start = 0;
-    for (std::size_t at = output.find(clearSequence); at != std::string::npos;
-         at = output.find(clearSequence, start)) {
-        screens.push_back(output.substr(start, at - start));
-        start = at + clearSequence.size();
-    }
-    screens.push_back(output.substr(start));
-    return screens;
-}
-
-// The board rows of a drawn view read back in the notation of setBoard, with 'x' for the
-// cursor.
-std::vector<std::string> drawnRows(const std::string& screen) {
-    std::vector<std::string> rows;
-    std::istringstream lines(screen);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("\u2502 ", 0) != 0) {
-            continue;
-        }
-        std::istringstream words(line);
-        std::string row;
-        for (std::string word; words >> word;) {
-            if (word == "\u25a1") {
-                row += 'B';
-            } else if (word == "\u25a0") {
-                row += 'W';
-            } else if (word == "." || word == "+" || word == "x") {
-                row += word;
-            } else if (word != "\u2502") {
-                row += '?';
-            }
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 // The board as it stands, with the cursor where the playing view draws it.
 std::vector<std::string> rowsWithCursor() {
@@ -157,7 +114,7 @@ TEST_F(turns_test, redraw_after_a_valid_enter_shows_the_mover_marks_then_the_nex
     startGame(4);
     ScriptedConsole console("d\rs");
     EXPECT_TRUE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     ASSERT_EQ(screens.size(), 4u);
     EXPECT_EQ(screens[0], bareFourByFourStart);
     EXPECT_EQ(screens[1], "Ann turn :\n"
@@ -220,9 +177,9 @@ void checkSteering(const std::vector<SteerCase>& cases) {
         EXPECT_TRUE(console.runUntilEnd(move)) << what;
         EXPECT_EQ(cursor_i, c.wantI) << what;
         EXPECT_EQ(cursor_j, c.wantJ) << what;
-        const std::vector<std::string> screens = screensOf(console.output());
+        const std::vector<std::string> screens = splitFrames(console.output());
         ASSERT_GE(screens.size(), 2u) << what;
-        EXPECT_EQ(drawnRows(screens.back()), rowsWithCursor()) << what;
+        EXPECT_EQ(boardOnScreen(screens.back()), rowsWithCursor()) << what;
         EXPECT_EQ(boardRows(), board) << what;
         EXPECT_TRUE(turn) << what;
     }
@@ -290,7 +247,7 @@ TEST_F(turns_test, invalid_enter_pauses_then_asks_the_same_side_again) {
         cursor_j = c.j;
         ScriptedConsole console(c.keys);
         EXPECT_TRUE(console.runUntilEnd(letsPlay)) << what;
-        const std::vector<std::string> screens = screensOf(console.output());
+        const std::vector<std::string> screens = splitFrames(console.output());
         ASSERT_GE(screens.size(), 2u) << what;
         EXPECT_EQ(screens[0], bareFourByFourStart + "Invalid Move") << what;
         EXPECT_EQ(screens[1].substr(0, screens[1].find("\u250c")),
@@ -298,7 +255,7 @@ TEST_F(turns_test, invalid_enter_pauses_then_asks_the_same_side_again) {
             << what;
         std::vector<std::string> unchanged = {".+..", "+WB.", ".BW+", "..+."};
         unchanged[static_cast<std::size_t>(c.i)][static_cast<std::size_t>(c.j)] = 'x';
-        EXPECT_EQ(drawnRows(screens[1]), unchanged) << what;
+        EXPECT_EQ(boardOnScreen(screens[1]), unchanged) << what;
         // 'B' played (0, 1) on the second try; the marks are now those of 'W'.
         EXPECT_EQ(boardRows(), (std::vector<std::string>{"+B+.", ".BB.", "+BW.", "...."})) << what;
         EXPECT_FALSE(turn) << what;
@@ -312,7 +269,7 @@ TEST_F(turns_test, pass_screen_has_no_turn_line_and_no_marks_then_the_other_side
     turn = false;
     ScriptedConsole console("dd\rkw\r");
     EXPECT_TRUE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     ASSERT_EQ(screens.size(), 8u);
     EXPECT_EQ(screens[3], "Ann turn :\n"
                           "\n"
@@ -336,9 +293,11 @@ TEST_F(turns_test, pass_screen_has_no_turn_line_and_no_marks_then_the_other_side
                           "│ ■ □ . . │ \n"
                           "└─────────┘\n");
     // The "k" ended the pause; "w" then steered 'W' to (3, 2), which it played.
-    EXPECT_EQ(drawnRows(screens[5]), (std::vector<std::string>{"WWW.", "....", "....", "WBx."}));
+    EXPECT_EQ(boardOnScreen(screens[5]),
+              (std::vector<std::string>{"WWW.", "....", "....", "WBx."}));
     EXPECT_EQ(screens[5].substr(0, screens[5].find('\n')), "Bob turn :");
-    EXPECT_EQ(drawnRows(screens[6]), (std::vector<std::string>{"WWW.", "....", "....", "WWx."}));
+    EXPECT_EQ(boardOnScreen(screens[6]),
+              (std::vector<std::string>{"WWW.", "....", "....", "WWx."}));
     // 'B' has no disc left: the next picture is a pass again, waiting for its key.
     EXPECT_EQ(screens[7].substr(0, screens[7].find('\n')), "PASS!");
 }
@@ -347,7 +306,7 @@ TEST_F(turns_test, pass_waits_for_a_key) {
     setBoard({"WW..", "....", "....", "...B"});
     ScriptedConsole console("");
     EXPECT_TRUE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[1].substr(0, screens[1].find('\n')), "PASS!");
 }
@@ -358,7 +317,7 @@ TEST_F(turns_test, neither_side_able_to_move_ends_the_game_after_one_pass) {
     cursor_j = 1;
     ScriptedConsole console("ke");
     EXPECT_FALSE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_EQ(screens[1], "PASS!\n"
                           "Ann Score:1\n"
@@ -388,9 +347,10 @@ TEST_F(turns_test, a_full_board_ends_the_game_without_a_pass) {
     setBoard({"BBBB", "BBBB", "WWWW", "BWW."});
     ScriptedConsole console("wa\re");
     EXPECT_FALSE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     ASSERT_EQ(screens.size(), 5u);
-    EXPECT_EQ(drawnRows(screens[3]), (std::vector<std::string>{"BBBB", "BBBB", "WWBB", "BBBx"}));
+    EXPECT_EQ(boardOnScreen(screens[3]),
+              (std::vector<std::string>{"BBBB", "BBBB", "WWBB", "BBBx"}));
     EXPECT_EQ(screens[4], "┌─────────┐\n"
                           "│ □ □ □ □ │\n"
                           "│ □ □ □ □ │\n"
@@ -434,10 +394,11 @@ TEST_F(turns_test, robat_move_is_drawn_only_at_the_next_key) {
     std::srand(1);
     ScriptedConsole console("d\rs");
     EXPECT_TRUE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     ASSERT_EQ(screens.size(), 4u);
     // The picture after Ann's Enter stays until her next key, though Robat has played.
-    EXPECT_EQ(drawnRows(screens[2]), (std::vector<std::string>{".x..", "+BB.", ".BW+", "..+."}));
+    EXPECT_EQ(boardOnScreen(screens[2]),
+              (std::vector<std::string>{".x..", "+BB.", ".BW+", "..+."}));
     EXPECT_EQ(screens[2].substr(0, screens[2].find('\n')), "Robat turn :");
     EXPECT_EQ(boardRows()[0][1], 'B');
     int whiteDiscs = 0;
@@ -446,7 +407,7 @@ TEST_F(turns_test, robat_move_is_drawn_only_at_the_next_key) {
     }
     EXPECT_GE(whiteDiscs, 3);
     EXPECT_EQ(screens[3].substr(0, screens[3].find('\n')), "Ann turn :");
-    EXPECT_EQ(drawnRows(screens[3]), rowsWithCursor());
+    EXPECT_EQ(boardOnScreen(screens[3]), rowsWithCursor());
     EXPECT_TRUE(turn);
 }
 
@@ -458,7 +419,7 @@ TEST_F(turns_test, pass_screen_and_final_board_show_robat_move) {
     cursor_j = 3;
     ScriptedConsole console("ke");
     EXPECT_FALSE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_EQ(screens[1], "PASS!\n"
                           "Ann Score:0\n"
@@ -489,7 +450,7 @@ TEST_F(turns_test, final_board_shows_robat_move_that_fills_it) {
     turn = false;
     ScriptedConsole console("e");
     EXPECT_FALSE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[1], "┌─────────┐\n"
                           "│ □ □ □ □ │\n"
@@ -509,7 +470,7 @@ TEST_F(turns_test, robat_without_a_square_passes_with_a_pause) {
     setBoard({"BW..", "....", "....", "...."});
     ScriptedConsole console("dd\rke");
     EXPECT_FALSE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     ASSERT_EQ(screens.size(), 6u);
     EXPECT_EQ(screens[4], "PASS!\n"
                           "Ann Score:3\n"
@@ -606,11 +567,11 @@ TEST_F(turns_test, every_game_starts_with_player1_after_one_that_ended_with_play
     }
     ScriptedConsole console("1\n4\n2\nAnn Bob\n" + firstGame + "1\n4\n2\nAnn Bob\nd");
     EXPECT_TRUE(console.runUntilEnd(mainLoop));
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     const std::string& last = screens.back();
     EXPECT_EQ(last.substr(0, last.find('\n')), "Ann turn :");
     // The first game left the cursor at (3, 2); the marks are those of 'B'.
-    EXPECT_EQ(drawnRows(last), (std::vector<std::string>{".+..", "+WB.", ".BW+", "..+x"}));
+    EXPECT_EQ(boardOnScreen(last), (std::vector<std::string>{".+..", "+WB.", ".BW+", "..+x"}));
 }
 
 TEST_F(turns_test, cursor_is_kept_from_one_game_to_the_next) {
@@ -620,8 +581,8 @@ TEST_F(turns_test, cursor_is_kept_from_one_game_to_the_next) {
                             "1\n4\n2\nAnn Bob\nd");
     EXPECT_TRUE(console.runUntilEnd(mainLoop));
     EXPECT_EQ(countOccurrences(console.output(), "Game Finished\nAnn win !\n"), 1u);
-    const std::vector<std::string> screens = screensOf(console.output());
-    EXPECT_EQ(drawnRows(screens.back()),
+    const std::vector<std::string> screens = splitFrames(console.output());
+    EXPECT_EQ(boardOnScreen(screens.back()),
               (std::vector<std::string>{".+..", "+WB.", "xBW+", "..+."}));
     EXPECT_EQ(cursor_i, 2);
     EXPECT_EQ(cursor_j, 0);
@@ -634,7 +595,7 @@ TEST_F(turns_test, a_game_against_robat_leaves_the_next_game_to_two_people) {
     EXPECT_TRUE(console.runUntilEnd(mainLoop));
     EXPECT_FALSE(singlemood);
     EXPECT_EQ(Player2.name, "Bob");
-    const std::vector<std::string> screens = screensOf(console.output());
+    const std::vector<std::string> screens = splitFrames(console.output());
     const std::string& last = screens.back();
     EXPECT_EQ(last.substr(0, last.find('\n')), "Bob turn :");
     EXPECT_EQ(boardRows(), (std::vector<std::string>{"+B+.", ".BB.", "+BW.", "...."}));
