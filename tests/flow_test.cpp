@@ -290,10 +290,10 @@ TEST_F(flow_test, files_that_are_devices_are_told_as_files_that_cannot_be_opened
     std::filesystem::create_symlink("/dev/null", historyFileName);
     const Session run = runProgram("2\n93\n1\n93\n2\n94\n");
     EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, mainMenu + clear + "Help not opened\n" + mainMenu + clear + historyMenu +
-                              clear + "Game history file not opened\n" + mainMenu + clear +
-                              historyMenu + clear + "Game history file not deleted" + mainMenu +
-                              clear);
+    const std::string submenu = clearSequence + historyMenu + clearSequence;
+    EXPECT_EQ(run.output, menuScreen + clearSequence + helpMissing + menuScreen + submenu +
+                              historyMissing + menuScreen + submenu + historyNotDeleted +
+                              menuScreen + clearSequence);
     EXPECT_TRUE(std::filesystem::is_symlink(historyFileName));
 #endif
 }

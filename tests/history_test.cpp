@@ -150,15 +150,15 @@ TEST_F(history_test, date_and_time_are_local_with_two_digit_fields) {
 }
 
 TEST_F(history_test, a_history_without_its_last_newline_gets_one_before_the_record) {
-    const std::vector<std::string> kept = {"kept from before", "its last line unended"};
-    writeFile(historyFileName, kept[0] + "\n" + kept[1]);
+    const std::string kept = "kept from before\nits last line unended";
+    writeFile(historyFileName, kept);
     setBoard({"BB", "BW"});
+    const std::string before = localTimeText();
     runResult();
-    const std::vector<std::string> lines = splitLines(readFile(historyFileName));
-    ASSERT_EQ(lines.size(), 10u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), kept);
-    EXPECT_EQ(lines[2], hyphens);
-    EXPECT_EQ(lines[3], "Player1 name :Ann");
+    const std::string history = readFile(historyFileName);
+    ASSERT_EQ(history.compare(0, kept.size() + 1, kept + "\n"), 0) << history;
+    expectRecords(history.substr(kept.size() + 1), {{"Ann", "Bob", 2, "Ann win !", 3, 1, ""}},
+                  before, localTimeText());
 }
 
 }  // namespace
