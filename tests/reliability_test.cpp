@@ -248,8 +248,6 @@ private:
 // Plays a 2 x 2 game, which ends at once, and checks the result screen.
 void playTwoByTwoGame(PtySession& game, const std::string& first, const std::string& second) {
     game.send("1\n2\n2\n" + first + "\n" + second + "\n");
-    // To the screen's last byte: the game may be waiting for the key before all of it is here.
-    ASSERT_TRUE(game.waitFor("Game history file not opened\r\n"));
     ASSERT_TRUE(game.waitForKeyRead());
     EXPECT_EQ(screenNow(game), "┌─────┐\n"
                                "│ ■ □ │\n"
@@ -257,11 +255,11 @@ void playTwoByTwoGame(PtySession& game, const std::string& first, const std::str
                                "└─────┘\n"
                                "Game Finished\n"
                                " DRAW !\n" +
-                                   first + " scores :2\n" + second +
-                                   " scores :2\n"
-                                   "Game history file not opened\n");
+                                   first + " scores :2\n" + second + " scores :2\n" +
+                                   historyMissing);
     game.send("x");
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
+    EXPECT_EQ(screenNow(game), mainMenu);
 }
 
 // Two games in the folder, each ending with the history file's message; the history file
@@ -374,9 +372,9 @@ TEST(reliability_test, a_one_megabyte_line_at_a_numeric_prompt_is_one_refused_en
         std::string shown;  // what shows the entry was refused and the program went on
     };
     const Prompt prompts[] = {
-        {"main menu", "", "\n4\n", "4.Exit\n" + clearSequence + clearSequence + "1.Newgame\n"},
+        {"main menu", "", "\n4\n", "4.Exit\n" + clearSequence + clearSequence + mainMenu},
         {"board size", "1\n", "\n2\n3\n4\n", "Invalid Pleas Enter Size Of Game\n"},
-        {"mode", "1\n4\n", "\n4\n", "2.Two players\n" + clearSequence + "1.Newgame\n"},
+        {"mode", "1\n4\n", "\n4\n", "2.Two players\n" + clearSequence + mainMenu},
         {"history menu", "3\n", "\n1\nx4\n",
          "2.Delete Game History\n" + clearSequence + "1.Report Game History\n"},
     };
@@ -411,7 +409,7 @@ TEST(reliability_test, every_byte_value_at_every_prompt_and_as_keys_ends_normall
          bytes.substr(0x21, 0x7f - 0x21) + bytes.substr(0xa0) + " turn :\n"},
         {"keys in a game", fourByFourGame + bytes + bytes + bytes + bytes, "Ann turn :\n"},
         {"pause after the help text", "2\n" + bytes + "\n4\n", exitScreen},
-        {"history menu", "3\n" + bytes + "\n1\nx4\n", "Game history file not opened\n"},
+        {"history menu", "3\n" + bytes + "\n1\nx4\n", historyMissing},
         {"pause after a game", twoByTwoGame + bytes + "\n4\n", exitScreen},
     };
     for (const Place& place : places) {
@@ -560,7 +558,7 @@ TEST(reliability_test, a_ten_megabyte_help_file_and_a_binary_one_are_shown_whole
         writeFile("Help.txt", content);
         const PipedRun run = runPiped(reversiBinary(), dir.path(), "2\nx4\n", 20000);
         expectEndedNormally(run.status);
-        EXPECT_NE(run.output.find(clearSequence + shown + clearSequence + "1.Newgame\n"),
+        EXPECT_NE(run.output.find(clearSequence + shown + clearSequence + mainMenu),
                   std::string::npos);
         EXPECT_TRUE(endsWith(run.output, exitScreen));
     }
@@ -576,7 +574,7 @@ TEST(reliability_test, a_history_of_a_hundred_thousand_records_is_shown_in_full)
     writeFile("GameHistory.txt", history);
     const PipedRun run = runPiped(reversiBinary(), dir.path(), "3\n1\nx4\n", 20000);
     expectEndedNormally(run.status);
-    EXPECT_NE(run.output.find(clearSequence + history + clearSequence + "1.Newgame\n"),
+    EXPECT_NE(run.output.find(clearSequence + history + clearSequence + mainMenu),
               std::string::npos);
     EXPECT_EQ(readFile("GameHistory.txt"), history);
 }
@@ -679,14 +677,13 @@ TEST(reliability_test, a_record_that_does_not_fit_on_a_full_disk_leaves_the_hist
 
     // With room again, the next record comes right after the earlier history, whole.
     disk.makeRoom();
+    const std::string before = localTimeText();
     const PipedRun run = runPiped(reversiBinary(), disk.path(), twoByTwoGame + "x4\n");
     expectEndedNormally(run.status);
     const std::string now = readFile(historyPath);
     ASSERT_EQ(now.compare(0, history.size(), history), 0);
-    const std::vector<std::string> record = splitLines(now.substr(history.size()));
-    ASSERT_EQ(record.size(), 8u);
-    EXPECT_EQ(record[0], std::string(36, '-'));
-    EXPECT_EQ(record[1], "Player1 name :Ann");
+    expectRecords(now.substr(history.size()), {{"Ann", "Bob", 2, " Draw !", 2, 2, ""}}, before,
+                  localTimeText());
 }
 
 TEST(reliability_test, a_record_past_the_file_size_limit_leaves_the_history_as_it_was) {
@@ -734,12 +731,14 @@ TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history)
     ASSERT_TRUE(waitUntilBlockedIn(game.pid(), SYS_fcntl)) << "the game did not wait its turn";
     EXPECT_EQ(readFile("GameHistory.txt"), history);
 
+    const std::string before = localTimeText();
     close(held);
     ASSERT_TRUE(game.waitFor("Bob scores :2"));
     ASSERT_TRUE(game.waitForKeyRead());
     const std::string now = readFile("GameHistory.txt");
     ASSERT_EQ(now.compare(0, history.size(), history), 0);
-    EXPECT_EQ(splitLines(now.substr(history.size())).size(), 8u);
+    expectRecords(now.substr(history.size()), {{"Ann", "Bob", 2, " Draw !", 2, 2, ""}}, before,
+                  localTimeText());
     game.send("x4\n");
     expectEndedNormally(game.wait());
 }
@@ -761,15 +760,13 @@ TEST(reliability_test, a_fifo_or_a_device_under_a_file_name_is_a_file_that_canno
         std::string script;
         std::string shown;
     };
-    const std::string backToMenu = clearSequence + "1.Newgame\n";
+    const std::string backToMenu = clearSequence + mainMenu;
     const Place places[] = {
-        {"help", "Help.txt", "2\nx4\n", clearSequence + "Help not opened\n" + backToMenu},
-        {"report", "GameHistory.txt", "3\n1\nx4\n",
-         clearSequence + "Game history file not opened\n" + backToMenu},
-        {"delete", "GameHistory.txt", "3\n2\nx4\n",
-         clearSequence + "Game history file not deleted" + backToMenu},
+        {"help", "Help.txt", "2\nx4\n", clearSequence + helpMissing + backToMenu},
+        {"report", "GameHistory.txt", "3\n1\nx4\n", clearSequence + historyMissing + backToMenu},
+        {"delete", "GameHistory.txt", "3\n2\nx4\n", clearSequence + historyNotDeleted + backToMenu},
         {"end of a game", "GameHistory.txt", twoByTwoGame + "x4\n",
-         "Bob scores :2\nGame history file not opened\n" + backToMenu},
+         "Bob scores :2\n" + historyMissing + backToMenu},
     };
     for (const Fault& fault : faults) {
         for (const Place& place : places) {
@@ -789,18 +786,6 @@ TEST(reliability_test, a_fifo_or_a_device_under_a_file_name_is_a_file_that_canno
     }
 }
 
-// The highest resident memory of a running process so far, in KB.
-long peakMemoryKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    const std::string field = "VmHWM:";
-    for (std::string line; std::getline(status, line);) {
-        if (line.compare(0, field.size(), field) == 0) {
-            return std::strtol(line.c_str() + field.size(), nullptr, 10);
-        }
-    }
-    return -1;
-}
-
 std::string shellWord(const std::string& text) {
     return "'" + text + "'";
 }
@@ -818,7 +803,7 @@ TEST(reliability_test, memory_does_not_grow_with_the_size_of_the_help_file) {
         game.send("2\n");
         // The whole text shown: the game waits in the pause after it.
         ASSERT_TRUE(game.waitForKeyRead(20000));
-        peakKb[run] = peakMemoryKb(game.pid());
+        peakKb[run] = peakResidentKb(game.pid());
         game.send("x4\n");
         expectEndedNormally(game.wait());
     }
