@@ -134,17 +134,8 @@ TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_g
     ASSERT_TRUE(game.waitForKeyRead());
     const std::string screen = game.takeOutput();
     EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
-    EXPECT_EQ(screenNow(game), "Ann turn :\n"
-                               "\n"
-                               "Ann Score:2\n"
-                               "Bob Score:2\n"
-                               "\n"
-                               "┌─────────┐\n"
-                               "│ . x . . │ \n"
-                               "│ + ■ □ . │ \n"
-                               "│ . □ ■ + │ \n"
-                               "│ . . + . │ \n"
-                               "└─────────┘\n");
+    EXPECT_EQ(screenNow(game),
+              playingView("Ann", {"Ann", 2}, {"Bob", 2}, {".x..", "+WB.", ".BW+", "..+."}));
 
     game.sendSignal(SIGTERM);
     const ExitStatus status = game.wait();
@@ -186,12 +177,7 @@ TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
     }
     ASSERT_TRUE(game.waitForKeyRead()) << "the game took a terminal with nothing typed yet for "
                                           "the end of input";
-    EXPECT_EQ(screenNow(game), "┌─────────┐\n"
-                               "│ . . . . │\n"
-                               "│ . ■ □ . │\n"
-                               "│ . □ ■ . │\n"
-                               "│ . . . . │\n"
-                               "└─────────┘\n");
+    EXPECT_EQ(screenNow(game), bareBoard({"....", ".WB.", ".BW.", "...."}));
     // Many screens at once, more than the terminal holds before the game must wait to write.
     game.send(std::string(400, 'd'));
     for (int screen = 0; screen < 400; ++screen) {
@@ -249,14 +235,8 @@ private:
 void playTwoByTwoGame(PtySession& game, const std::string& first, const std::string& second) {
     game.send("1\n2\n2\n" + first + "\n" + second + "\n");
     ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_EQ(screenNow(game), "┌─────┐\n"
-                               "│ ■ □ │\n"
-                               "│ □ ■ │\n"
-                               "└─────┘\n"
-                               "Game Finished\n"
-                               " DRAW !\n" +
-                                   first + " scores :2\n" + second + " scores :2\n" +
-                                   historyMissing);
+    EXPECT_EQ(clearSequence + screenNow(game),
+              finishedScreen({"WB", "BW"}, " DRAW !", {first, 2}, {second, 2}) + historyMissing);
     game.send("x");
     ASSERT_TRUE(game.waitForLineRead());
     EXPECT_EQ(screenNow(game), mainMenu);

@@ -1,7 +1,74 @@
-// What a test reads back from the screens the game printed.
+// The game's views written out, and what a test reads back from the screens it printed.
 #include "screens.h"
 
 #include <sstream>
+
+namespace {
+
+// Squares are written as 'B' and 'W' discs, '.' empty, '+' a legal-move mark, 'x' the cursor.
+std::string squareText(char square) {
+    switch (square) {
+    case 'B':
+        return "\u25a1 ";
+    case 'W':
+        return "\u25a0 ";
+    case '+':
+        return "+ ";
+    case 'x':
+        return "x ";
+    default:
+        return ". ";
+    }
+}
+
+std::string border(std::size_t size, const char* left, const char* right) {
+    std::string line = left;
+    for (std::size_t k = 0; k < 2 * size + 1; ++k) {
+        line += "\u2500";
+    }
+    return line + right + "\n";
+}
+
+// The framed board; the playing view has a blank after each right-hand bar.
+std::string boardText(const Rows& rows, bool playingView) {
+    std::string text = border(rows.size(), "\u250c", "\u2510");
+    for (const std::string& row : rows) {
+        text += "\u2502 ";
+        for (char square : row) {
+            text += squareText(square);
+        }
+        text += playingView ? "\u2502 \n" : "\u2502\n";
+    }
+    return text + border(rows.size(), "\u2514", "\u2518");
+}
+
+}  // namespace
+
+std::string bareBoard(const Rows& rows) {
+    return boardText(rows, false);
+}
+
+std::string playingView(const std::string& toMove, const Score& first, const Score& second,
+                        const Rows& rows) {
+    std::string text;
+    if (!toMove.empty()) {
+        text += toMove + " turn :\n\n";
+    }
+    text += first.name + " Score:" + std::to_string(first.discs) + "\n";
+    text += second.name + " Score:" + std::to_string(second.discs) + "\n\n";
+    return text + boardText(rows, true);
+}
+
+std::string passScreen(const Score& first, const Score& second, const Rows& rows) {
+    return clearSequence + "PASS!\n" + playingView("", first, second, rows);
+}
+
+std::string finishedScreen(const Rows& rows, const std::string& winnerLine, const Score& first,
+                           const Score& second) {
+    return clearSequence + bareBoard(rows) + "Game Finished\n" + winnerLine + "\n" + first.name +
+           " scores :" + std::to_string(first.discs) + "\n" + second.name +
+           " scores :" + std::to_string(second.discs) + "\n";
+}
 
 std::vector<std::string> splitFrames(const std::string& output) {
     std::vector<std::string> frames;

@@ -22,6 +22,25 @@ inline const std::string historyNotDeleted = "Game history file not deleted";
 // The name of the computer player.
 inline const std::string robat = "Robat";
 
+// The views, written out independently of the game's own. Boards are rows in the notation of
+// setBoard ('B', 'W', '.', '+') with 'x' for the cursor.
+using Rows = std::vector<std::string>;
+
+struct Score {
+    std::string name;
+    int discs;
+};
+
+// The framed board as the bare view draws it, discs and empty squares only.
+std::string bareBoard(const Rows& rows);
+// The playing view; no turn line when toMove is empty, as on the pass screen.
+std::string playingView(const std::string& toMove, const Score& first, const Score& second,
+                        const Rows& rows);
+// The pass screen and the final screen, each from its clear.
+std::string passScreen(const Score& first, const Score& second, const Rows& rows);
+std::string finishedScreen(const Rows& rows, const std::string& winnerLine, const Score& first,
+                           const Score& second);
+
 // What the player saw between one clear and the next; the first entry is what was printed
 // before the first clear.
 std::vector<std::string> splitFrames(const std::string& output);
