@@ -95,6 +95,13 @@ protected:
         make(gamesize);
         map(gamesize);
     }
+    // The frames drawn while the keys are played from the position set up; true when the
+    // keys run out before the game ends.
+    static std::vector<std::string> framesOfPlay(const std::string& keys, bool keysRunOut) {
+        ScriptedConsole console(keys);
+        EXPECT_EQ(console.runUntilEnd(letsPlay), keysRunOut);
+        return splitFrames(console.output());
+    }
     static void playAgainstRobat() {
         Player2.name = "Robat";
         singlemood = true;
@@ -112,45 +119,16 @@ TEST_F(turns_test, first_picture_is_the_bare_board_only) {
 
 TEST_F(turns_test, redraw_after_a_valid_enter_shows_the_mover_marks_then_the_next_side) {
     startGame(4);
-    ScriptedConsole console("d\rs");
-    EXPECT_TRUE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = splitFrames(console.output());
+    const std::vector<std::string> screens = framesOfPlay("d\rs", true);
     ASSERT_EQ(screens.size(), 4u);
     EXPECT_EQ(screens[0], bareFourByFourStart);
-    EXPECT_EQ(screens[1], "Ann turn :\n"
-                          "\n"
-                          "Ann Score:2\n"
-                          "Bob Score:2\n"
-                          "\n"
-                          "┌─────────┐\n"
-                          "│ . x . . │ \n"
-                          "│ + ■ □ . │ \n"
-                          "│ . □ ■ + │ \n"
-                          "│ . . + . │ \n"
-                          "└─────────┘\n");
+    EXPECT_EQ(screens[1],
+              playingView("Ann", {"Ann", 2}, {"Bob", 2}, {".x..", "+WB.", ".BW+", "..+."}));
     // The disc just played hides under the cursor; 'B' keeps its other marks on this picture.
-    EXPECT_EQ(screens[2], "Bob turn :\n"
-                          "\n"
-                          "Ann Score:4\n"
-                          "Bob Score:1\n"
-                          "\n"
-                          "┌─────────┐\n"
-                          "│ . x . . │ \n"
-                          "│ + □ □ . │ \n"
-                          "│ . □ ■ + │ \n"
-                          "│ . . + . │ \n"
-                          "└─────────┘\n");
-    EXPECT_EQ(screens[3], "Bob turn :\n"
-                          "\n"
-                          "Ann Score:4\n"
-                          "Bob Score:1\n"
-                          "\n"
-                          "┌─────────┐\n"
-                          "│ + □ + . │ \n"
-                          "│ . x □ . │ \n"
-                          "│ + □ ■ . │ \n"
-                          "│ . . . . │ \n"
-                          "└─────────┘\n");
+    EXPECT_EQ(screens[2],
+              playingView("Bob", {"Ann", 4}, {"Bob", 1}, {".x..", "+BB.", ".BW+", "..+."}));
+    EXPECT_EQ(screens[3],
+              playingView("Bob", {"Ann", 4}, {"Bob", 1}, {"+B+.", ".xB.", "+BW.", "...."}));
     EXPECT_FALSE(turn);
 }
 
@@ -267,31 +245,12 @@ TEST_F(turns_test, pass_screen_has_no_turn_line_and_no_marks_then_the_other_side
     // 'W' has two squares; after it takes (0, 2), 'B' has none and must pass.
     setBoard({"WB..", "....", "....", "WB.."});
     turn = false;
-    ScriptedConsole console("dd\rkw\r");
-    EXPECT_TRUE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = splitFrames(console.output());
+    const std::vector<std::string> screens = framesOfPlay("dd\rkw\r", true);
     ASSERT_EQ(screens.size(), 8u);
-    EXPECT_EQ(screens[3], "Ann turn :\n"
-                          "\n"
-                          "Ann Score:1\n"
-                          "Bob Score:4\n"
-                          "\n"
-                          "┌─────────┐\n"
-                          "│ ■ ■ x . │ \n"
-                          "│ . . . . │ \n"
-                          "│ . . . . │ \n"
-                          "│ ■ □ + . │ \n"
-                          "└─────────┘\n");
-    EXPECT_EQ(screens[4], "PASS!\n"
-                          "Ann Score:1\n"
-                          "Bob Score:4\n"
-                          "\n"
-                          "┌─────────┐\n"
-                          "│ ■ ■ x . │ \n"
-                          "│ . . . . │ \n"
-                          "│ . . . . │ \n"
-                          "│ ■ □ . . │ \n"
-                          "└─────────┘\n");
+    EXPECT_EQ(screens[3],
+              playingView("Ann", {"Ann", 1}, {"Bob", 4}, {"WWx.", "....", "....", "WB+."}));
+    EXPECT_EQ(clearSequence + screens[4],
+              passScreen({"Ann", 1}, {"Bob", 4}, {"WWx.", "....", "....", "WB.."}));
     // The "k" ended the pause; "w" then steered 'W' to (3, 2), which it played.
     EXPECT_EQ(boardOnScreen(screens[5]),
               (std::vector<std::string>{"WWW.", "....", "....", "WBx."}));
@@ -304,9 +263,7 @@ TEST_F(turns_test, pass_screen_has_no_turn_line_and_no_marks_then_the_other_side
 
 TEST_F(turns_test, pass_waits_for_a_key) {
     setBoard({"WW..", "....", "....", "...B"});
-    ScriptedConsole console("");
-    EXPECT_TRUE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = splitFrames(console.output());
+    const std::vector<std::string> screens = framesOfPlay("", true);
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[1].substr(0, screens[1].find('\n')), "PASS!");
 }
@@ -315,53 +272,27 @@ TEST_F(turns_test, neither_side_able_to_move_ends_the_game_after_one_pass) {
     setBoard({"WW..", "....", "....", "...B"});
     cursor_i = 1;
     cursor_j = 1;
-    ScriptedConsole console("ke");
-    EXPECT_FALSE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = splitFrames(console.output());
+    const std::vector<std::string> screens = framesOfPlay("ke", false);
     ASSERT_EQ(screens.size(), 3u);
-    EXPECT_EQ(screens[1], "PASS!\n"
-                          "Ann Score:1\n"
-                          "Bob Score:2\n"
-                          "\n"
-                          "┌─────────┐\n"
-                          "│ ■ ■ . . │ \n"
-                          "│ . x . . │ \n"
-                          "│ . . . . │ \n"
-                          "│ . . . □ │ \n"
-                          "└─────────┘\n");
-    EXPECT_EQ(screens[2], "┌─────────┐\n"
-                          "│ ■ ■ . . │\n"
-                          "│ . . . . │\n"
-                          "│ . . . . │\n"
-                          "│ . . . □ │\n"
-                          "└─────────┘\n"
-                          "Game Finished\n"
-                          "Bob win !\n"
-                          "Ann scores :1\n"
-                          "Bob scores :2\n");
+    EXPECT_EQ(clearSequence + screens[1],
+              passScreen({"Ann", 1}, {"Bob", 2}, {"WW..", ".x..", "....", "...B"}));
+    EXPECT_EQ(clearSequence + screens[2], finishedScreen({"WW..", "....", "....", "...B"},
+                                                         "Bob win !", {"Ann", 1}, {"Bob", 2}));
     EXPECT_EQ(countOccurrences(readFile("GameHistory.txt"), "Bob win !\n"), 1u);
 }
 
 TEST_F(turns_test, a_full_board_ends_the_game_without_a_pass) {
     // 'B' fills the last square (reached by wrapping up and left from the corner).
     setBoard({"BBBB", "BBBB", "WWWW", "BWW."});
-    ScriptedConsole console("wa\re");
-    EXPECT_FALSE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = splitFrames(console.output());
+    const std::vector<std::string> screens = framesOfPlay("wa\re", false);
     ASSERT_EQ(screens.size(), 5u);
     EXPECT_EQ(boardOnScreen(screens[3]),
               (std::vector<std::string>{"BBBB", "BBBB", "WWBB", "BBBx"}));
-    EXPECT_EQ(screens[4], "┌─────────┐\n"
-                          "│ □ □ □ □ │\n"
-                          "│ □ □ □ □ │\n"
-                          "│ ■ ■ □ □ │\n"
-                          "│ □ □ □ □ │\n"
-                          "└─────────┘\n"
-                          "Game Finished\n"
-                          "Ann win !\n"
-                          "Ann scores :14\n"
-                          "Bob scores :2\n");
-    EXPECT_EQ(countOccurrences(console.output(), "PASS!"), 0u);
+    EXPECT_EQ(clearSequence + screens[4], finishedScreen({"BBBB", "BBBB", "WWBB", "BBBB"},
+                                                         "Ann win !", {"Ann", 14}, {"Bob", 2}));
+    for (const std::string& screen : screens) {
+        EXPECT_EQ(screen.find("PASS!"), std::string::npos) << screen;
+    }
 }
 
 struct TinyCase {
@@ -392,9 +323,7 @@ TEST_F(turns_test, robat_move_is_drawn_only_at_the_next_key) {
     playAgainstRobat();
     startGame(4);
     std::srand(1);
-    ScriptedConsole console("d\rs");
-    EXPECT_TRUE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = splitFrames(console.output());
+    const std::vector<std::string> screens = framesOfPlay("d\rs", true);
     ASSERT_EQ(screens.size(), 4u);
     // The picture after Ann's Enter stays until her next key, though Robat has played.
     EXPECT_EQ(boardOnScreen(screens[2]),
@@ -417,30 +346,12 @@ TEST_F(turns_test, pass_screen_and_final_board_show_robat_move) {
     turn = false;
     cursor_i = 3;
     cursor_j = 3;
-    ScriptedConsole console("ke");
-    EXPECT_FALSE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = splitFrames(console.output());
+    const std::vector<std::string> screens = framesOfPlay("ke", false);
     ASSERT_EQ(screens.size(), 3u);
-    EXPECT_EQ(screens[1], "PASS!\n"
-                          "Ann Score:0\n"
-                          "Robat Score:3\n"
-                          "\n"
-                          "┌─────────┐\n"
-                          "│ ■ ■ ■ . │ \n"
-                          "│ . . . . │ \n"
-                          "│ . . . . │ \n"
-                          "│ . . . x │ \n"
-                          "└─────────┘\n");
-    EXPECT_EQ(screens[2], "┌─────────┐\n"
-                          "│ ■ ■ ■ . │\n"
-                          "│ . . . . │\n"
-                          "│ . . . . │\n"
-                          "│ . . . . │\n"
-                          "└─────────┘\n"
-                          "Game Finished\n"
-                          "Robat win !\n"
-                          "Ann scores :0\n"
-                          "Robat scores :3\n");
+    EXPECT_EQ(clearSequence + screens[1],
+              passScreen({"Ann", 0}, {"Robat", 3}, {"WWW.", "....", "....", "...x"}));
+    EXPECT_EQ(clearSequence + screens[2], finishedScreen({"WWW.", "....", "....", "...."},
+                                                         "Robat win !", {"Ann", 0}, {"Robat", 3}));
     EXPECT_FALSE(singlemood);
 }
 
@@ -448,40 +359,20 @@ TEST_F(turns_test, final_board_shows_robat_move_that_fills_it) {
     playAgainstRobat();
     setBoard({"BBBB", "BBBB", "WWWW", "WBB."});
     turn = false;
-    ScriptedConsole console("e");
-    EXPECT_FALSE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = splitFrames(console.output());
+    const std::vector<std::string> screens = framesOfPlay("e", false);
     ASSERT_EQ(screens.size(), 2u);
-    EXPECT_EQ(screens[1], "┌─────────┐\n"
-                          "│ □ □ □ □ │\n"
-                          "│ □ □ □ □ │\n"
-                          "│ ■ ■ ■ ■ │\n"
-                          "│ ■ ■ ■ ■ │\n"
-                          "└─────────┘\n"
-                          "Game Finished\n"
-                          " DRAW !\n"
-                          "Ann scores :8\n"
-                          "Robat scores :8\n");
+    EXPECT_EQ(clearSequence + screens[1], finishedScreen({"BBBB", "BBBB", "WWWW", "WWWW"},
+                                                         " DRAW !", {"Ann", 8}, {"Robat", 8}));
     EXPECT_FALSE(singlemood);
 }
 
 TEST_F(turns_test, robat_without_a_square_passes_with_a_pause) {
     playAgainstRobat();
     setBoard({"BW..", "....", "....", "...."});
-    ScriptedConsole console("dd\rke");
-    EXPECT_FALSE(console.runUntilEnd(letsPlay));
-    const std::vector<std::string> screens = splitFrames(console.output());
+    const std::vector<std::string> screens = framesOfPlay("dd\rke", false);
     ASSERT_EQ(screens.size(), 6u);
-    EXPECT_EQ(screens[4], "PASS!\n"
-                          "Ann Score:3\n"
-                          "Robat Score:0\n"
-                          "\n"
-                          "┌─────────┐\n"
-                          "│ □ □ x . │ \n"
-                          "│ . . . . │ \n"
-                          "│ . . . . │ \n"
-                          "│ . . . . │ \n"
-                          "└─────────┘\n");
+    EXPECT_EQ(clearSequence + screens[4],
+              passScreen({"Ann", 3}, {"Robat", 0}, {"BBx.", "....", "....", "...."}));
     EXPECT_EQ(screens[5].substr(screens[5].find("Game Finished")),
               "Game Finished\nAnn win !\nAnn scores :3\nRobat scores :0\n");
 }
