@@ -632,35 +632,14 @@ TEST(e2e_test, arrow_keys_move_the_cursor_at_a_terminal) {
 // The Help screen and the Game History submenu.
 
 TEST(e2e_test, help_screen_shows_the_help_file) {
-    enum class Kind { missing, file, folder };
-    struct HelpCase {
-        const char* name;
-        Kind kind;
-        std::string content;
-        std::string shown;
-    };
-    const std::vector<HelpCase> cases = {
-        {"missing", Kind::missing, "", "Help not opened\n"},
-        {"a folder of that name", Kind::folder, "", "Help not opened\n"},
-        {"empty", Kind::file, "", ""},
-        {"several lines", Kind::file, "How to play\n\n  Keys: w a s d\nEnter plays\n",
-         "How to play\n\n  Keys: w a s d\nEnter plays\n"},
-        {"last line without a newline", Kind::file, "first\nlast", "first\nlast\n"},
-    };
-    for (const HelpCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const HelpFileCase& c : helpFileCases()) {
+        SCOPED_TRACE(c.what);
         TempWorkDir folder;
-        if (c.kind == Kind::file) {
-            writeFile("Help.txt", c.content);
-        } else if (c.kind == Kind::folder) {
-            ASSERT_TRUE(std::filesystem::create_directory("Help.txt"));
-        }
+        makeFound("Help.txt", c.found, c.content);
         // The key that ends the pause is "4": taken as a menu choice it would end the game.
         runAtTerminal(folder.path(), {line("2\n", clearSequence + c.shown),
                                       key("4", clearSequence + mainMenu), exitChoice});
-        if (c.kind == Kind::file) {
-            EXPECT_EQ(readFile("Help.txt"), c.content);
-        }
+        expectFound("Help.txt", c.found, c.content);
     }
 }
 

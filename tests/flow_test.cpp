@@ -101,30 +101,34 @@ TEST_F(flow_test, even_sizes_from_zero_to_the_largest_board_are_accepted) {
     }
 }
 
-TEST_F(flow_test, two_player_setup_takes_one_word_per_name) {
-    // Two words on the first name's line fill both names without waiting.
-    const Session run = runMenu("1\n4\n2\nAnn Bob\n");
-    EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence + clearSequence +
-                              modeMenu + twoNamePrompts);
-    EXPECT_EQ(Player1.name, "Ann");
-    EXPECT_EQ(Player2.name, "Bob");
-    EXPECT_EQ(Player1.color, 'B');
-    EXPECT_EQ(Player2.color, 'W');
-    EXPECT_FALSE(singlemood);
-}
+struct SetupCase {
+    const char* what;
+    std::string mode;  // the mode line and the names typed after it
+    std::string prompts;
+    std::string second;
+    bool single;
+};
 
-TEST_F(flow_test, single_player_setup_names_robat_as_player2) {
-    const Session run = runMenu("1\n4\n1\n  Ann  \n");
-    EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence + clearSequence +
-                              modeMenu + singleNamePrompt);
-    EXPECT_EQ(Player1.name, "Ann");
-    EXPECT_EQ(Player2.name, "Robat");
-    EXPECT_EQ(Player1.color, 'B');
-    EXPECT_EQ(Player2.color, 'W');
-    EXPECT_TRUE(singlemood);
-    EXPECT_EQ(gamesize, 4);
+TEST_F(flow_test, player_setup_takes_one_word_per_name_and_robat_plays_second_alone) {
+    const std::vector<SetupCase> cases = {
+        // Two words on the first name's line fill both names without waiting.
+        {"two players", "2\nAnn Bob\n", twoNamePrompts, "Bob", false},
+        {"single player", "1\n  Ann  \n", singleNamePrompt, robat, true},
+    };
+    for (const SetupCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramState();
+        const Session run = runMenu("1\n4\n" + c.mode);
+        EXPECT_FALSE(run.ranOut);
+        EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence +
+                                  clearSequence + modeMenu + c.prompts);
+        EXPECT_EQ(Player1.name, "Ann");
+        EXPECT_EQ(Player2.name, c.second);
+        EXPECT_EQ(Player1.color, 'B');
+        EXPECT_EQ(Player2.color, 'W');
+        EXPECT_EQ(singlemood, c.single);
+        EXPECT_EQ(gamesize, 4);
+    }
 }
 
 TEST_F(flow_test, a_mode_not_offered_leads_back_to_the_main_menu) {
@@ -155,50 +159,8 @@ TEST_F(flow_test, text_after_a_number_is_left_for_the_next_read) {
     EXPECT_EQ(Player2.name, "Bob");
 }
 
-// What stands under a file's name before a test, or after it.
-enum class Found { nothing, file, folder };
-
-void makeFound(const std::string& name, Found found, const std::string& content) {
-    if (found == Found::file) {
-        writeFile(name, content);
-    } else if (found == Found::folder) {
-        std::filesystem::create_directory(name);
-    }
-}
-
-void expectFound(const std::string& name, Found found, const std::string& content) {
-    switch (found) {
-    case Found::nothing:
-        EXPECT_FALSE(std::filesystem::exists(name));
-        break;
-    case Found::file:
-        EXPECT_TRUE(std::filesystem::is_regular_file(name));
-        EXPECT_EQ(readFile(name), content);
-        break;
-    case Found::folder:
-        EXPECT_TRUE(std::filesystem::is_directory(name));
-        EXPECT_TRUE(std::filesystem::is_empty(name));
-        break;
-    }
-}
-
-struct HelpCase {
-    const char* what;
-    Found found;
-    std::string content;
-    std::string screen;
-};
-
 TEST_F(flow_test, help_screen_shows_the_file_line_by_line_and_waits_for_a_key) {
-    const std::vector<HelpCase> cases = {
-        {"missing", Found::nothing, "", helpMissing},
-        {"a folder of that name", Found::folder, "", helpMissing},
-        {"empty", Found::file, "", ""},
-        {"several lines", Found::file, "How to play\n\n  w a s d: steer\nEnter: play\n",
-         "How to play\n\n  w a s d: steer\nEnter: play\n"},
-        {"no final newline", Found::file, "one\ntwo", "one\ntwo\n"},
-    };
-    for (const HelpCase& c : cases) {
+    for (const HelpFileCase& c : helpFileCases()) {
         SCOPED_TRACE(c.what);
         resetProgramState();
         std::filesystem::remove("Help.txt");
@@ -206,7 +168,7 @@ TEST_F(flow_test, help_screen_shows_the_file_line_by_line_and_waits_for_a_key) {
         // The "9" only ends the pause; were it read as a menu entry, "94" would be no Exit.
         const Session run = runProgram("2\n94\n");
         EXPECT_FALSE(run.ranOut);
-        EXPECT_EQ(run.output, menuScreen + clearSequence + c.screen + menuScreen + clearSequence);
+        EXPECT_EQ(run.output, menuScreen + clearSequence + c.shown + menuScreen + clearSequence);
         expectFound("Help.txt", c.found, c.content);
     }
 }
