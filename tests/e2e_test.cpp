@@ -558,20 +558,21 @@ std::vector<Step> twoPlayerGame(const std::string& first, const std::string& sec
     return steps;
 }
 
-TEST(e2e_test, two_player_game_on_4x4_at_a_terminal) {
+// Plays the whole 4 x 4 game with run and checks the record it leaves.
+void playFourByFourGame(void (*run)(const std::string&, const std::vector<Step>&)) {
     TempWorkDir folder;
     const std::string earliest = localTimeText();
-    runAtTerminal(folder.path(), fourByFourGame());
+    run(folder.path(), fourByFourGame());
     expectRecords(readFile("GameHistory.txt"), {{"Ann", "Bob", 4, "Ann win !", 9, 1, ""}}, earliest,
                   localTimeText());
 }
 
+TEST(e2e_test, two_player_game_on_4x4_at_a_terminal) {
+    playFourByFourGame(runAtTerminal);
+}
+
 TEST(e2e_test, two_player_game_on_4x4_through_a_pipe) {
-    TempWorkDir folder;
-    const std::string earliest = localTimeText();
-    runThroughPipe(folder.path(), fourByFourGame());
-    expectRecords(readFile("GameHistory.txt"), {{"Ann", "Bob", 4, "Ann win !", 9, 1, ""}}, earliest,
-                  localTimeText());
+    playFourByFourGame(runThroughPipe);
 }
 
 // In a pipe Enter may come as a newline as well as a carriage return.

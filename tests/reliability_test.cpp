@@ -231,6 +231,12 @@ private:
     bool locked_ = false;
 };
 
+// Something put under a file's name in place of the file.
+struct FileFault {
+    const char* what;
+    int (*make)(const char* path);
+};
+
 // Plays a 2 x 2 game, which ends at once, and checks the result screen.
 void playTwoByTwoGame(PtySession& game, const std::string& first, const std::string& second) {
     game.send("1\n2\n2\n" + first + "\n" + second + "\n");
@@ -260,18 +266,14 @@ void playTwoGamesWithoutHistory(const std::string& folder) {
 }
 
 TEST(reliability_test, an_unwritable_history_file_is_reported_and_the_next_game_still_works) {
-    struct Case {
-        const char* what;
-        int (*makeFault)(const char* path);
-    };
-    const Case cases[] = {
+    const FileFault cases[] = {
         {"a folder of that name", [](const char* path) { return mkdir(path, 0755); }},
         {"a link to a full device", [](const char* path) { return symlink("/dev/full", path); }},
     };
-    for (const Case& c : cases) {
+    for (const FileFault& c : cases) {
         SCOPED_TRACE(c.what);
         TempWorkDir dir;
-        ASSERT_EQ(c.makeFault("GameHistory.txt"), 0) << std::strerror(errno);
+        ASSERT_EQ(c.make("GameHistory.txt"), 0) << std::strerror(errno);
         playTwoGamesWithoutHistory(dir.path());
     }
 }
@@ -724,13 +726,9 @@ TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history)
 }
 
 TEST(reliability_test, a_fifo_or_a_device_under_a_file_name_is_a_file_that_cannot_be_opened) {
-    struct Fault {
-        const char* what;
-        int (*make)(const char* path);
-    };
     // A FIFO would hold the game in its open for ever; a device would take every record or
     // give a help text without end.
-    const Fault faults[] = {
+    const FileFault faults[] = {
         {"a FIFO", [](const char* path) { return mkfifo(path, 0644); }},
         {"a link to /dev/zero", [](const char* path) { return symlink("/dev/zero", path); }},
     };
@@ -748,7 +746,7 @@ TEST(reliability_test, a_fifo_or_a_device_under_a_file_name_is_a_file_that_canno
         {"end of a game", "GameHistory.txt", twoByTwoGame + "x4\n",
          "Bob scores :2\n" + historyMissing + backToMenu},
     };
-    for (const Fault& fault : faults) {
+    for (const FileFault& fault : faults) {
         for (const Place& place : places) {
             SCOPED_TRACE(std::string(fault.what) + " at the " + place.where);
             TempWorkDir dir;

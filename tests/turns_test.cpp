@@ -102,6 +102,14 @@ protected:
         EXPECT_EQ(console.runUntilEnd(letsPlay), keysRunOut);
         return splitFrames(console.output());
     }
+    // A key ends the pause of the pass screen; neither side can move, so the final screen
+    // follows.
+    static void expectPassThenEnd(const std::string& passed, const std::string& finished) {
+        const std::vector<std::string> screens = framesOfPlay("ke", false);
+        ASSERT_EQ(screens.size(), 3u);
+        EXPECT_EQ(clearSequence + screens[1], passed);
+        EXPECT_EQ(clearSequence + screens[2], finished);
+    }
     static void playAgainstRobat() {
         Player2.name = "Robat";
         singlemood = true;
@@ -272,12 +280,9 @@ TEST_F(turns_test, neither_side_able_to_move_ends_the_game_after_one_pass) {
     setBoard({"WW..", "....", "....", "...B"});
     cursor_i = 1;
     cursor_j = 1;
-    const std::vector<std::string> screens = framesOfPlay("ke", false);
-    ASSERT_EQ(screens.size(), 3u);
-    EXPECT_EQ(clearSequence + screens[1],
-              passScreen({"Ann", 1}, {"Bob", 2}, {"WW..", ".x..", "....", "...B"}));
-    EXPECT_EQ(clearSequence + screens[2], finishedScreen({"WW..", "....", "....", "...B"},
-                                                         "Bob win !", {"Ann", 1}, {"Bob", 2}));
+    expectPassThenEnd(
+        passScreen({"Ann", 1}, {"Bob", 2}, {"WW..", ".x..", "....", "...B"}),
+        finishedScreen({"WW..", "....", "....", "...B"}, "Bob win !", {"Ann", 1}, {"Bob", 2}));
     EXPECT_EQ(countOccurrences(readFile("GameHistory.txt"), "Bob win !\n"), 1u);
 }
 
@@ -346,12 +351,9 @@ TEST_F(turns_test, pass_screen_and_final_board_show_robat_move) {
     turn = false;
     cursor_i = 3;
     cursor_j = 3;
-    const std::vector<std::string> screens = framesOfPlay("ke", false);
-    ASSERT_EQ(screens.size(), 3u);
-    EXPECT_EQ(clearSequence + screens[1],
-              passScreen({"Ann", 0}, {"Robat", 3}, {"WWW.", "....", "....", "...x"}));
-    EXPECT_EQ(clearSequence + screens[2], finishedScreen({"WWW.", "....", "....", "...."},
-                                                         "Robat win !", {"Ann", 0}, {"Robat", 3}));
+    expectPassThenEnd(
+        passScreen({"Ann", 0}, {"Robat", 3}, {"WWW.", "....", "....", "...x"}),
+        finishedScreen({"WWW.", "....", "....", "...."}, "Robat win !", {"Ann", 0}, {"Robat", 3}));
     EXPECT_FALSE(singlemood);
 }
 
