@@ -1,5 +1,6 @@
 // Reliability: the built game under signals, an unwritable history file, many games ending at
 // once, and whatever a user can type or leave in its files by accident.
+#include "deadline.h"
 #include "history_record.h"
 #include "piped_program.h"
 #include "pty_session.h"
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <memory>
@@ -683,16 +683,14 @@ TEST(reliability_test, a_record_past_the_file_size_limit_leaves_the_history_as_i
 
 // True once the process sleeps in the system call given, or false when the time is up.
 bool waitUntilBlockedIn(pid_t pid, long call, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        std::ifstream now("/proc/" + std::to_string(pid) + "/syscall");
-        long number = -1;
-        if (now >> number && number == call) {
-            return true;
+    const Deadline deadline(timeoutMs);
+    while (!sleepsIn(pid, call)) {
+        if (deadline.passed()) {
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    }
+    return true;
 }
 
 TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history) {

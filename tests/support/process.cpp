@@ -36,10 +36,21 @@ long finishedReads([[maybe_unused]] pid_t pid) {
     return -1;
 }
 
+bool sleepsIn([[maybe_unused]] pid_t pid, [[maybe_unused]] long call) {
+#ifdef __linux__
+    // The system call the process sleeps in comes first; a process that is running shows
+    // "running" instead.
+    std::ifstream syscall(procFile(pid, "syscall"));
+    long number = -1;
+    return syscall >> number && number == call;
+#else
+    return false;
+#endif
+}
+
 bool waitsForInput([[maybe_unused]] pid_t pid) {
 #ifdef __linux__
-    // The system call the process sleeps in and its arguments; a process that is running
-    // shows "running" instead.
+    // The system call the process sleeps in, and its arguments.
     std::ifstream syscall(procFile(pid, "syscall"));
     long number = -1;
     std::string arguments[5];

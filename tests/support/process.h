@@ -15,6 +15,9 @@ ExitStatus exitStatusOf(int waitStatus);
 
 // How many reads the process has finished; -1 where that cannot be told.
 long finishedReads(pid_t pid);
+// True while the process sleeps in the system call given (a SYS_ number). False where that
+// cannot be told.
+bool sleepsIn(pid_t pid, long call);
 // True while the process waits for its standard input: it sleeps in a read of it, or in a
 // select on it alone with no time limit (as it does on input left non-blocking). False where
 // that cannot be told.
