@@ -1,6 +1,7 @@
 // Board views: the bare board and the playing view, compared byte for byte.
 #include "board/game_state.h"
 #include "display/board_view.h"
+#include "game_test.h"
 #include "screens.h"
 #include "test_support.h"
 
@@ -10,14 +11,9 @@
 
 namespace {
 
-class display_test : public ::testing::Test {
+class display_test : public GameTest {
 protected:
-    void SetUp() override {
-        resetProgramState();
-        Player1.name = "Ann";
-        Player2.name = "Robat";
-    }
-    void TearDown() override { resetProgramState(); }
+    display_test() : GameTest("Ann", robat) {}
 };
 
 std::string drawPlayingView() {

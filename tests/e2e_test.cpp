@@ -1,5 +1,6 @@
 // The built game as its players meet it: typed at in a pseudo-terminal, and driven by a script
 // through a pipe, with every screen compared byte for byte.
+#include "game_test.h"
 #include "history_record.h"
 #include "pty_session.h"
 #include "screens.h"

@@ -3,6 +3,7 @@
 #include "board/game_state.h"
 #include "flow/menu.h"
 #include "flow/program.h"
+#include "game_test.h"
 #include "history/result.h"
 #include "history_record.h"
 #include "screens.h"
@@ -18,13 +19,8 @@ namespace {
 const std::string menuScreen = clearSequence + mainMenu;
 const std::string twoNamePrompts = firstNamePrompt + secondNamePrompt;
 
-class flow_test : public ::testing::Test {
-protected:
-    void SetUp() override { resetProgramState(); }
-    void TearDown() override { resetProgramState(); }
-
-    TempWorkDir folder_;  // Help.txt and GameHistory.txt live here
-};
+// Help.txt and GameHistory.txt are in the test's own folder.
+class flow_test : public GameTest {};
 
 struct Session {
     bool ranOut;  // the script ended before the routine returned

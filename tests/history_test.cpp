@@ -1,5 +1,6 @@
 // Game result: the winner on the screen and the eight-line record in the history file.
 #include "board/game_state.h"
+#include "game_test.h"
 #include "history/result.h"
 #include "history_record.h"
 #include "screens.h"
@@ -15,16 +16,9 @@
 
 namespace {
 
-class history_test : public ::testing::Test {
+class history_test : public GameTest {
 protected:
-    void SetUp() override {
-        resetProgramState();
-        Player1.name = "Ann";
-        Player2.name = "Bob";
-    }
-    void TearDown() override { resetProgramState(); }
-
-    TempWorkDir folder_;
+    history_test() : GameTest("Ann", "Bob") {}
 };
 
 std::string runResult() {

@@ -2,6 +2,7 @@
 #include "board/game_state.h"
 #include "board/marking.h"
 #include "flow/program.h"
+#include "game_test.h"
 #include "screens.h"
 #include "test_support.h"
 #include "text_helpers.h"
@@ -79,16 +80,9 @@ const std::string bareFourByFourStart = "┌─────────┐\n"
                                         "│ . . . . │\n"
                                         "└─────────┘\n";
 
-class turns_test : public ::testing::Test {
+class turns_test : public GameTest {
 protected:
-    void SetUp() override {
-        resetProgramState();
-        Player1.name = "Ann";
-        Player1.color = 'B';
-        Player2.name = "Bob";
-        Player2.color = 'W';
-    }
-    void TearDown() override { resetProgramState(); }
+    turns_test() : GameTest("Ann", "Bob") {}
 
     static void startGame(int size) {
         gamesize = size;
@@ -114,8 +108,6 @@ protected:
         Player2.name = "Robat";
         singlemood = true;
     }
-
-    TempWorkDir folder_;  // the end of a game writes its record here
 };
 
 TEST_F(turns_test, first_picture_is_the_bare_board_only) {

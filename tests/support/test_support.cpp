@@ -4,12 +4,10 @@
 
 #include "board/game_state.h"
 #include "console/console.h"
-#include "screens.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 
@@ -129,40 +127,4 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << content;
-}
-
-void makeFound(const std::string& name, Found found, const std::string& content) {
-    if (found == Found::file) {
-        writeFile(name, content);
-    } else if (found == Found::folder) {
-        std::filesystem::create_directory(name);
-    }
-}
-
-void expectFound(const std::string& name, Found found, const std::string& content) {
-    namespace fs = std::filesystem;
-    switch (found) {
-    case Found::nothing:
-        EXPECT_FALSE(fs::exists(name)) << name;
-        break;
-    case Found::file:
-        EXPECT_TRUE(fs::is_regular_file(name)) << name;
-        EXPECT_EQ(readFile(name), content) << name;
-        break;
-    case Found::folder:
-        EXPECT_TRUE(fs::is_directory(name)) << name;
-        EXPECT_TRUE(fs::is_empty(name)) << name;
-        break;
-    }
-}
-
-std::vector<HelpFileCase> helpFileCases() {
-    return {
-        {"missing", Found::nothing, "", helpMissing},
-        {"a folder of that name", Found::folder, "", helpMissing},
-        {"empty", Found::file, "", ""},
-        {"several lines", Found::file, "How to play\n\n  Keys: w a s d\nEnter plays\n",
-         "How to play\n\n  Keys: w a s d\nEnter plays\n"},
-        {"last line without a newline", Found::file, "first\nlast", "first\nlast\n"},
-    };
 }

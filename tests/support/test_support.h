@@ -56,22 +56,6 @@ private:
     std::string path_;
 };
 
-// What stands under a file's name before a test, or after it.
-enum class Found { nothing, file, folder };
-// Puts it there: a file with the content given, or an empty folder.
-void makeFound(const std::string& name, Found found, const std::string& content = "");
-// Checks that it is there: the file with exactly that content, or an empty folder.
-void expectFound(const std::string& name, Found found, const std::string& content = "");
-
-// A Help.txt as a user may leave it, and what the Help screen shows of it.
-struct HelpFileCase {
-    const char* what;
-    Found found;
-    std::string content;
-    std::string shown;
-};
-std::vector<HelpFileCase> helpFileCases();
-
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
