@@ -17,6 +17,8 @@
 namespace {
 
 const std::string menuScreen = clearSequence + mainMenu;
+// The main menu, then New game chosen.
+const std::string toSizePrompt = menuScreen + clearSequence + sizePrompt;
 const std::string twoNamePrompts = firstNamePrompt + secondNamePrompt;
 
 // Help.txt and GameHistory.txt are in the test's own folder.
@@ -66,21 +68,20 @@ TEST_F(flow_test, a_size_refused_shows_invalid_before_the_prompt_on_one_line) {
     // Odd, negative, above the largest board, not a number, outside int.
     for (const char* size :
          {"3", "1", "-2", "-3", "102", "101", "abc", "2147483648", "-99999999999"}) {
+        SCOPED_TRACE(size);
         resetProgramState();
         const Session run = runMenu("1\n" + std::string(size) + "\n4\n");
-        EXPECT_TRUE(run.ranOut) << size;
-        EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence +
-                                  invalidSizePrompt + clearSequence + clearSequence + modeMenu)
-            << size;
-        EXPECT_EQ(gamesize, 4) << size;
+        EXPECT_TRUE(run.ranOut);
+        EXPECT_EQ(run.output, toSizePrompt + clearSequence + invalidSizePrompt + clearSequence +
+                                  clearSequence + modeMenu);
+        EXPECT_EQ(gamesize, 4);
     }
 }
 
 TEST_F(flow_test, each_refused_size_is_told_again) {
     const Session run = runMenu("1\n5\n7\n6\n");
-    EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence +
-                              invalidSizePrompt + clearSequence + invalidSizePrompt +
-                              clearSequence + clearSequence + modeMenu);
+    EXPECT_EQ(run.output, toSizePrompt + clearSequence + invalidSizePrompt + clearSequence +
+                              invalidSizePrompt + clearSequence + clearSequence + modeMenu);
     EXPECT_EQ(gamesize, 6);
 }
 
@@ -89,8 +90,8 @@ TEST_F(flow_test, even_sizes_from_zero_to_the_largest_board_are_accepted) {
         resetProgramState();
         const Session run = runMenu("1\n" + std::to_string(size) + "\n2\nAnn\nBob\n");
         EXPECT_FALSE(run.ranOut) << size;
-        EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence +
-                                  clearSequence + modeMenu + twoNamePrompts)
+        EXPECT_EQ(run.output,
+                  toSizePrompt + clearSequence + clearSequence + modeMenu + twoNamePrompts)
             << size;
         EXPECT_EQ(gamesize, size);
         EXPECT_TRUE(nonexit) << size;
@@ -116,8 +117,7 @@ TEST_F(flow_test, player_setup_takes_one_word_per_name_and_robat_plays_second_al
         resetProgramState();
         const Session run = runMenu("1\n4\n" + c.mode);
         EXPECT_FALSE(run.ranOut);
-        EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence +
-                                  clearSequence + modeMenu + c.prompts);
+        EXPECT_EQ(run.output, toSizePrompt + clearSequence + clearSequence + modeMenu + c.prompts);
         EXPECT_EQ(Player1.name, "Ann");
         EXPECT_EQ(Player2.name, c.second);
         EXPECT_EQ(Player1.color, 'B');
@@ -129,14 +129,14 @@ TEST_F(flow_test, player_setup_takes_one_word_per_name_and_robat_plays_second_al
 
 TEST_F(flow_test, a_mode_not_offered_leads_back_to_the_main_menu) {
     for (const char* mode : {"3", "0", "x"}) {
+        SCOPED_TRACE(mode);
         resetProgramState();
         const Session run = runProgram("1\n6\n" + std::string(mode) + "\n4\n");
-        EXPECT_FALSE(run.ranOut) << mode;
-        EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence +
-                                  clearSequence + modeMenu + menuScreen + clearSequence)
-            << mode;
-        EXPECT_EQ(gamesize, 6) << mode;  // kept until a later dialog overwrites it
-        EXPECT_FALSE(nonexit) << mode;
+        EXPECT_FALSE(run.ranOut);
+        EXPECT_EQ(run.output, toSizePrompt + clearSequence + clearSequence + modeMenu + menuScreen +
+                                  clearSequence);
+        EXPECT_EQ(gamesize, 6);  // kept until a later dialog overwrites it
+        EXPECT_FALSE(nonexit);
     }
 }
 
@@ -144,8 +144,8 @@ TEST_F(flow_test, text_after_a_number_is_left_for_the_next_read) {
     // "abc" after the size is the mode entry: not a number, so back to the main menu.
     Session run = runProgram("1\n4abc\n4\n");
     EXPECT_FALSE(run.ranOut);
-    EXPECT_EQ(run.output, menuScreen + clearSequence + sizePrompt + clearSequence + clearSequence +
-                              modeMenu + menuScreen + clearSequence);
+    EXPECT_EQ(run.output,
+              toSizePrompt + clearSequence + clearSequence + modeMenu + menuScreen + clearSequence);
     EXPECT_EQ(gamesize, 4);
     // "Ann" after the mode is the first name.
     resetProgramState();

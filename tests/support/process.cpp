@@ -36,28 +36,35 @@ long finishedReads([[maybe_unused]] pid_t pid) {
     return -1;
 }
 
-bool sleepsIn([[maybe_unused]] pid_t pid, [[maybe_unused]] long call) {
+namespace {
+
+// The system call the process sleeps in and its first five arguments, as /proc shows them;
+// false while it is running, or where that cannot be told.
+bool sleepingCall([[maybe_unused]] pid_t pid, long& number, std::string (&arguments)[5]) {
 #ifdef __linux__
-    // The system call the process sleeps in comes first; a process that is running shows
-    // "running" instead.
     std::ifstream syscall(procFile(pid, "syscall"));
-    long number = -1;
-    return syscall >> number && number == call;
+    return static_cast<bool>(syscall >> number >> arguments[0] >> arguments[1] >> arguments[2] >>
+                             arguments[3] >> arguments[4]);
 #else
     return false;
 #endif
 }
 
-bool waitsForInput([[maybe_unused]] pid_t pid) {
-#ifdef __linux__
-    // The system call the process sleeps in, and its arguments.
-    std::ifstream syscall(procFile(pid, "syscall"));
+}  // namespace
+
+bool sleepsIn(pid_t pid, long call) {
     long number = -1;
     std::string arguments[5];
-    if (!(syscall >> number >> arguments[0] >> arguments[1] >> arguments[2] >> arguments[3] >>
-          arguments[4])) {
+    return sleepingCall(pid, number, arguments) && number == call;
+}
+
+bool waitsForInput(pid_t pid) {
+    long number = -1;
+    std::string arguments[5];
+    if (!sleepingCall(pid, number, arguments)) {
         return false;
     }
+#ifdef __linux__
     if (number == SYS_read) {
         return arguments[0] == "0x0";
     }
