@@ -266,7 +266,7 @@ void PtySession::sendSignal(int signal) const {
 
 void PtySession::resize(int lines, int columns) {
     // A resize during a key read ends that read; the program reads again once it has redrawn.
-    readsBeforeSend_ = finishedReads();
+    readsBeforeSend_ = finishedReads(pid_);
     struct winsize size {};
     size.ws_row = static_cast<unsigned short>(lines);
     size.ws_col = static_cast<unsigned short>(columns);
