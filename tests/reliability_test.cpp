@@ -154,8 +154,9 @@ TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_r
     const termios before = shell.startModes();
     ASSERT_TRUE(shell.waitFor("4.Exit"));
     shell.send(fourByFourGame);
+    // A key at a time until the game, writing the screen it brings, finds the reader gone.
     ExitStatus status;
-    for (int key = 0; key < 100 && !status.exited; ++key) {
+    for (const Deadline deadline(20000); !status.exited && !deadline.passed();) {
         shell.send("d");
         status = shell.wait(50);
     }
