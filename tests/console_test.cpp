@@ -1,7 +1,9 @@
-// Console input rules on a scripted stream: one buffer for keys and lines.
+// Console rules on a scripted stream: one buffer for keys and lines; file text that cannot act
+// on the terminal; screens as a terminal of a given size gets them.
 #include "console/console.h"
 #include "flow/program.h"
 #include "flow/screens.h"
+#include "screens.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -288,10 +290,10 @@ TEST(console_test, the_help_screen_shows_no_escape_sequence_from_its_file) {
     EXPECT_EQ(console.output(), "?[2J?[31mred\n?6n\n");
 }
 
-// A screen as a terminal that takes control sequences is sent it: home, each line erased as
-// it begins, the rest of the screen erased at the end.
+// A screen as the console sends it to a terminal (which adds a CR before each newline): home,
+// each line erased as it begins, the rest of the screen erased at the end.
 std::string overwriting(const std::string& lines) {
-    std::string shown = "\x1b[H\x1b[K";
+    std::string shown = screenStartAtTerminal;
     for (char c : lines) {
         shown += c;
         if (c == '\n') {
@@ -312,6 +314,23 @@ TEST(console_test, at_a_terminal_a_screen_overwrites_the_last_one) {
     print("more");
     waitForKey();
     EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n") + "more\x1b[J");
+}
+
+// A screen ends by erasing what is below it, whether the next one comes in the same write or
+// in one of its own: keys typed ahead are drawn in one write.
+TEST(console_test, each_screen_at_a_terminal_ends_by_erasing_the_rest) {
+    ScriptedConsole console("kk");
+    useScreenOfSize(24, 80);
+    clearScreen();
+    print("first\n");
+    clearScreen();
+    print("second");
+    waitForKey();
+    clearScreen();
+    print("third\n");
+    waitForKey();
+    EXPECT_EQ(console.output(),
+              overwriting("first\n") + overwriting("second") + overwriting("third\n"));
 }
 
 TEST(console_test, a_view_too_big_for_the_terminal_is_replaced_by_the_size_it_needs) {
@@ -349,7 +368,7 @@ TEST(console_test, a_view_is_shown_as_it_is_through_a_pipe) {
     clearScreen();
     printView(std::string(300, '-') + "\n");
     waitForKey();
-    EXPECT_EQ(console.output(), "\x1b[H\x1b[2J" + std::string(300, '-') + "\n");
+    EXPECT_EQ(console.output(), clearSequence + std::string(300, '-') + "\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "test_support.h"
 #include "text_helpers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -103,12 +104,18 @@ void runThroughPipe(const std::string& folder, const std::vector<Step>& steps) {
     EXPECT_EQ(run.errors, "");
 }
 
-// All the game printed since the last look, once it waits for the next input or has ended.
+// All the game printed since the last look, once it waits for the next input or has ended;
+// what it sends the terminal as it leaves is not part of it.
 std::string answer(PtySession& session) {
-    if (!session.waitForRead()) {
-        session.wait();  // ended: all it printed is read
+    if (session.waitForRead()) {
+        return session.takeOutput();
     }
-    return session.takeOutput();
+    session.wait();  // ended: all it printed is read
+    const std::string printed = session.takeOutput();
+    const std::size_t end = printed.rfind(leavingTerminal);
+    return end != std::string::npos && end + leavingTerminal.size() == printed.size()
+               ? printed.substr(0, end)
+               : printed;
 }
 
 // Compares the answer with the one expected; false on a difference.
@@ -125,7 +132,8 @@ bool typeSteps(PtySession& session, const std::vector<Step>& steps) {
         switch (step.kind) {
         case Input::line:
             session.send(step.typed);
-            if (!expectAnswer(session, onTerminal(step.typed + step.screen), visible(step.typed))) {
+            if (!expectAnswer(session, onTerminal(step.typed) + sentToTerminal(step.screen),
+                              visible(step.typed))) {
                 return false;  // the game has gone another way; what follows would not fit
             }
             break;
@@ -135,7 +143,7 @@ bool typeSteps(PtySession& session, const std::vector<Step>& steps) {
                 return false;
             }
             session.send(step.typed);
-            if (!expectAnswer(session, onTerminal(step.screen), visible(step.typed))) {
+            if (!expectAnswer(session, sentToTerminal(step.screen), visible(step.typed))) {
                 return false;
             }
             break;
@@ -147,19 +155,25 @@ bool typeSteps(PtySession& session, const std::vector<Step>& steps) {
     return true;
 }
 
-// The game has ended by itself, with status 0 and nothing printed after its last answer.
+// The game has ended by itself, with status 0, nothing printed after its last answer but the
+// reset of the terminal's text attributes as it leaves.
 void expectGameEnds(PtySession& session) {
     const ExitStatus status = session.wait();
     EXPECT_TRUE(status.exited) << "still running or killed by signal " << status.signal;
     EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(visible(session.takeOutput()), "") << "printed after its last answer";
+    const std::string rest = session.takeOutput();
+    EXPECT_TRUE(rest.empty() || rest == leavingTerminal) << "printed after its last answer";
+    const std::string& all = session.output();
+    EXPECT_EQ(all.substr(all.size() - std::min(all.size(), leavingTerminal.size())),
+              leavingTerminal);
 }
 
 // Starts the game at a terminal in folder, checks the first screen, plays the steps and
 // checks that the game ends with them.
 void runAtTerminal(const std::string& folder, const std::vector<Step>& steps) {
     PtySession session(reversiBinary(), folder);
-    if (expectAnswer(session, onTerminal(startScreen), "nothing") && typeSteps(session, steps)) {
+    if (expectAnswer(session, sentToTerminal(startScreen), "nothing") &&
+        typeSteps(session, steps)) {
         expectGameEnds(session);
     }
 }
@@ -167,7 +181,7 @@ void runAtTerminal(const std::string& folder, const std::vector<Step>& steps) {
 // The same for steps that leave the game waiting for a key; the session ends it.
 void playAtTerminal(const std::string& folder, const std::vector<Step>& steps) {
     PtySession session(reversiBinary(), folder);
-    if (expectAnswer(session, onTerminal(startScreen), "nothing")) {
+    if (expectAnswer(session, sentToTerminal(startScreen), "nothing")) {
         typeSteps(session, steps);
     }
 }
@@ -388,7 +402,8 @@ TEST(e2e_test, exit_leaves_a_cleared_screen_and_status_zero) {
     EXPECT_TRUE(status.exited);
     EXPECT_EQ(status.code, 0);
     // The whole session: the menu, the echoed choice, one clear and nothing after it.
-    EXPECT_EQ(session.output(), onTerminal(startScreen + "4\n" + clearSequence));
+    EXPECT_EQ(session.output(), sentToTerminal(startScreen) + onTerminal("4\n") +
+                                    sentToTerminal(clearSequence) + leavingTerminal);
 }
 
 // Two names typed on one line fill both names; a third word is dropped with the line and never
@@ -722,7 +737,7 @@ TEST(e2e_test, history_of_real_games_shown_exactly) {
     TempWorkDir folder;
     const std::string earliest = localTimeText();
     PtySession session(reversiBinary(), folder.path());
-    ASSERT_TRUE(expectAnswer(session, onTerminal(startScreen), "nothing"));
+    ASSERT_TRUE(expectAnswer(session, sentToTerminal(startScreen), "nothing"));
     std::vector<Step> first = fourByFourSetup();
     const std::vector<Step> moves = fourByFourMoves();
     first.insert(first.end(), moves.begin(), moves.end());
@@ -789,7 +804,7 @@ public:
                     return false;
                 }
                 EXPECT_EQ(screen,
-                          onTerminal(clearSequence + view("Ann", legalSquares(board_, 'B'))));
+                          sentToTerminal(clearSequence + view("Ann", legalSquares(board_, 'B'))));
                 annToMove = true;
             } else if (body.rfind("PASS!\n", 0) == 0) {
                 if (!followRobat(screen)) {
@@ -797,7 +812,7 @@ public:
                 }
                 EXPECT_TRUE(legalSquares(board_, toMove_).empty()) << toMove_ << " passed";
                 EXPECT_LT(discs(board_, 'B') + discs(board_, 'W'), 64) << "pass on a full board";
-                EXPECT_EQ(screen, onTerminal(clearSequence + "PASS!\n" + view("", {})));
+                EXPECT_EQ(screen, sentToTerminal(clearSequence + "PASS!\n" + view("", {})));
                 ++passes_;
                 toMove_ = opponentOf(toMove_);
             } else if (body.find("Game Finished\n") != std::string::npos) {
@@ -806,11 +821,11 @@ public:
                 }
                 EXPECT_TRUE(legalSquares(board_, 'B').empty());
                 EXPECT_TRUE(legalSquares(board_, 'W').empty());
-                EXPECT_EQ(screen, onTerminal(finishedScreen(
+                EXPECT_EQ(screen, sentToTerminal(finishedScreen(
                                       board_, winnerLine("Ann", "Robat", board_),
                                       {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')})));
                 // The key already sent ends the last pause.
-                EXPECT_EQ(nextScreen(), onTerminal(clearSequence + mainMenu));
+                EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + mainMenu));
                 return true;
             } else {
                 ADD_FAILURE() << "unexpected screen " << visible(screen);
@@ -826,10 +841,11 @@ private:
     // next waits for a key are read at once and given out one by one.
     std::string nextScreen() {
         if (drawn_.empty()) {
-            const std::vector<std::string> frames = splitFrames(answer(session_));
+            const std::vector<std::string> frames =
+                splitFrames(answer(session_), screenStartAtTerminal);
             EXPECT_EQ(visible(frames[0]), "") << "printed before a clear";
             for (std::size_t k = 1; k < frames.size(); ++k) {
-                drawn_.push_back(clearSequence + frames[k]);
+                drawn_.push_back(screenStartAtTerminal + frames[k]);
             }
         }
         if (drawn_.empty()) {
@@ -868,7 +884,7 @@ private:
                 return false;
             }
             cursor_ = steered(cursor_, k, 8);
-            EXPECT_EQ(nextScreen(), onTerminal(clearSequence + view("Ann", legal)))
+            EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + view("Ann", legal)))
                 << "after key " << k;
         }
         if (!press("\r")) {
@@ -878,7 +894,7 @@ private:
         toMove_ = 'W';
         ++annMoves_;
         // Drawn before the marks are renewed: Ann's other squares are still marked.
-        EXPECT_EQ(nextScreen(), onTerminal(clearSequence + view("Robat", legal)));
+        EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + view("Robat", legal)));
         return !::testing::Test::HasFailure();
     }
 
@@ -888,7 +904,7 @@ private:
         if (toMove_ != 'W' || legalSquares(board_, 'W').empty()) {
             return true;
         }
-        const Rows shown = boardOnScreen(screen);
+        const Rows shown = boardOnScreen(fromTerminal(screen));
         if (shown.size() != board_.size()) {
             ADD_FAILURE() << "no board on " << visible(screen);
             return false;
@@ -927,7 +943,7 @@ private:
 TEST(e2e_test, single_player_game_on_8x8_with_only_legal_computer_moves) {
     TempWorkDir folder;
     PtySession session(reversiBinary(), folder.path());
-    ASSERT_TRUE(expectAnswer(session, onTerminal(startScreen), "nothing"));
+    ASSERT_TRUE(expectAnswer(session, sentToTerminal(startScreen), "nothing"));
     RobatGame game(session);
     const std::string earliest = localTimeText();
     ASSERT_TRUE(game.start());

@@ -52,7 +52,7 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 // What the terminal shows now.
 std::string screenNow(const PtySession& game) {
-    return fromTerminal(lastFrame(game.output()));
+    return lastFrame(fromTerminal(game.output()));
 }
 
 void expectSameModes(const termios& before, const termios& after) {

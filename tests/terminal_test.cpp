@@ -1,6 +1,7 @@
 // The console at a real terminal: the built game in a pseudo-terminal, keys typed as a
 // terminal sends them, and what reaches the screen counted and compared.
 #include "pty_session.h"
+#include "screens.h"
 #include "test_support.h"
 #include "text_helpers.h"
 
@@ -23,9 +24,13 @@ namespace {
 
 // Main menu, a 4 x 4 board, two players: the game then waits for the first key.
 const std::string fourByFourGame = "1\n4\n2\nAnn\nBob\n";
+// How a screen whose last line ends with a newline ends at the terminal: the terminal's
+// output processing turns the newline into CR LF; the next line is erased, and all below it.
+const std::string screenEnd = "\r\n\x1b[K\x1b[J";
+
 // How a screen of the 4 x 4 board ends at the terminal: the bottom border, and the rest of
 // the screen erased.
-const std::string fourByFourEnd = "└─────────┘\r\n";
+const std::string fourByFourEnd = "└─────────┘" + screenEnd;
 
 // Waits for as much output as expected holds, or for output that cannot begin it, and takes
 // that much of it.
@@ -205,20 +210,138 @@ TEST(terminal_test, each_key_press_reaches_the_terminal_in_one_write) {
     }
 }
 
-// A screen as the game sends it to the terminal, whose output processing turns each newline
-// into CR LF.
-std::string sentToTerminal(const std::string& lines) {
-    std::string shown = "\x1b[H\x1b[2J";
-    for (char c : lines) {
-        if (c == '\n') {
-            shown += '\r';
-        }
-        shown += c;
-    }
-    return shown;
+// Clearing the whole display would push the old screen into many terminals' scrollback, one
+// screen per key. The screen itself is the one the game prints through a pipe.
+TEST(terminal_test, a_redraw_overwrites_the_screen_from_the_top_left) {
+    TempWorkDir dir;
+    const PipedRun piped = runPiped(reversiBinary(), dir.path(), fourByFourGame + "d");
+    const std::string pipedView = lastFrame(piped.output);
+    ASSERT_NE(pipedView.find("│ . x . . │ \n"), std::string::npos) << pipedView;
+
+    FourByFourGame game;
+    const std::string expected = sentToTerminal(clearSequence + pipedView);
+    EXPECT_EQ(game.press("d", expected), expected);
+    EXPECT_EQ(game.session().output().find(clearSequence), std::string::npos);
 }
-// How each line of it ends there.
-const std::string lineEnd = "\r\n";
+
+// What a terminal shows after it is sent some bytes: as much of one as the game's output
+// needs (characters, CR, LF, the cursor home, erasing a line or the screen), so a test can see
+// what is left on the screen. A line feed on the last line scrolls a line into the history.
+class TerminalScreen {
+public:
+    TerminalScreen(int lines, int columns)
+        : cells_(static_cast<std::size_t>(lines),
+                 std::vector<std::string>(static_cast<std::size_t>(columns), " ")) {}
+
+    void show(const std::string& bytes) {
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            if (bytes[k] == '\x1b' && k + 1 < bytes.size() && bytes[k + 1] == '[') {
+                std::size_t end = k + 2;
+                while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) {
+                    ++end;
+                }
+                control(bytes.substr(k + 2, end - k - 2), end < bytes.size() ? bytes[end] : 0);
+                k = end;
+            } else if (bytes[k] == '\r') {
+                column_ = 0;
+            } else if (bytes[k] == '\n') {
+                lineFeed();
+            } else if ((static_cast<unsigned char>(bytes[k]) & 0xc0) == 0x80 && column_ > 0) {
+                cell(line_, column_ - 1) += bytes[k];  // the rest of a UTF-8 character
+            } else {
+                put(bytes[k]);
+            }
+        }
+    }
+
+    // The lines shown, without the blanks at their ends.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> shown;
+        for (const auto& row : cells_) {
+            std::string line;
+            for (const std::string& character : row) {
+                line += character;
+            }
+            shown.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        }
+        return shown;
+    }
+
+    int scrolledIntoHistory() const { return scrolled_; }
+
+private:
+    std::string& cell(std::size_t line, std::size_t column) { return cells_[line][column]; }
+
+    void put(char character) {
+        if (column_ == cells_[0].size()) {
+            column_ = 0;
+            lineFeed();
+        }
+        cell(line_, column_++) = std::string(1, character);
+    }
+
+    void lineFeed() {
+        if (line_ + 1 < cells_.size()) {
+            ++line_;
+            return;
+        }
+        cells_.erase(cells_.begin());
+        cells_.emplace_back(cells_[0].size(), " ");
+        ++scrolled_;
+    }
+
+    void eraseLine(std::size_t line, std::size_t from) {
+        for (std::size_t column = from; column < cells_[line].size(); ++column) {
+            cell(line, column) = " ";
+        }
+    }
+
+    void control(const std::string& parameters, char final) {
+        if (final == 'H' && parameters.empty()) {
+            line_ = 0;
+            column_ = 0;
+        } else if (final == 'K' && parameters.empty()) {
+            eraseLine(line_, column_);
+        } else if (final == 'J') {
+            const bool all = parameters == "2";
+            eraseLine(line_, all ? 0 : column_);
+            for (std::size_t line = all ? 0 : line_ + 1; line < cells_.size(); ++line) {
+                eraseLine(line, 0);
+            }
+        } else if (final != 'm') {
+            ADD_FAILURE() << "a control sequence the game does not send: " << parameters << final;
+        }
+    }
+
+    std::vector<std::vector<std::string>> cells_;
+    std::size_t line_ = 0;
+    std::size_t column_ = 0;
+    int scrolled_ = 0;
+};
+
+// The main menu drawn over the help text: nothing of the longer, wider screen is left, and
+// nothing went into the terminal's history.
+TEST(terminal_test, a_smaller_screen_leaves_nothing_of_the_one_before) {
+    TempWorkDir dir;
+    std::string help;
+    for (int line = 0; line < 12; ++line) {
+        help += std::string(70, static_cast<char>('a' + line)) + "\n";
+    }
+    writeFile("Help.txt", help);
+    PtySession game(reversiBinary(), dir.path());
+    game.resize(24, 80);
+    ASSERT_TRUE(game.waitFor("4.Exit" + screenEnd));
+    game.send("2\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.send("k");
+    ASSERT_TRUE(game.waitFor("4.Exit" + screenEnd));
+    TerminalScreen screen(24, 80);
+    screen.show(game.output());
+    std::vector<std::string> expected = {"1.Newgame", "2.Help", "3.Game History", "4.Exit"};
+    expected.resize(24);
+    EXPECT_EQ(screen.lines(), expected);
+    EXPECT_EQ(screen.scrolledIntoHistory(), 0);
+}
 
 TEST(terminal_test, a_resize_during_a_key_read_draws_the_screen_again) {
     FourByFourGame game;
@@ -246,7 +369,7 @@ std::string twentyByTwentyEnd() {
     for (int k = 0; k < 41; ++k) {
         border += "─";
     }
-    return border + "┘" + lineEnd;
+    return border + "┘" + screenEnd;
 }
 
 // Types the keys one by one, each once the game waits for it; the screen each brings ends
@@ -267,10 +390,10 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     ASSERT_TRUE(big.waitForKeyRead());
     ASSERT_TRUE(big.waitFor(twentyByTwentyEnd()));
     typeKeys(big, "dd", twentyByTwentyEnd());
-    const std::string view = big.output().substr(big.output().rfind("\x1b[H"));
+    const std::string view = big.output().substr(big.output().rfind(screenStartAtTerminal));
     // Turn line, scores, 22 board lines, the blank lines and the cursor's line; 44 columns.
     const std::string notice =
-        sentToTerminal("Make the terminal at least 28 lines by 44 columns\n");
+        sentToTerminal(clearSequence + "Make the terminal at least 28 lines by 44 columns\n");
 
     PtySession game(reversiBinary(), dir.path());
     game.resize(24, 80);
@@ -291,23 +414,6 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     game.resize(28, 44);
     ASSERT_TRUE(game.waitForKeyRead());
     EXPECT_EQ(nextOutput(game, view), view);
-}
-
-// The lines of a screen as the terminal shows them: control sequences and CRs taken out.
-std::vector<std::string> shownLines(const std::string& screen) {
-    std::vector<std::string> lines(1);
-    for (std::size_t k = 0; k < screen.size(); ++k) {
-        if (screen[k] == '\x1b') {
-            while (++k < screen.size() &&
-                   !(screen[k] >= 0x40 && screen[k] <= 0x7e && screen[k] != '[')) {
-            }
-        } else if (screen[k] == '\n') {
-            lines.emplace_back();
-        } else if (screen[k] != '\r') {
-            lines.back() += screen[k];
-        }
-    }
-    return lines;
 }
 
 std::size_t columnsOf(const std::string& line) {
@@ -331,12 +437,12 @@ TEST(terminal_test, the_shipped_help_fits_a_terminal_of_80_by_24) {
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
     const std::size_t lastLine = help.rfind('\n', help.size() - 2) + 1;
-    ASSERT_TRUE(game.waitFor(help.substr(lastLine, help.size() - 1 - lastLine) + lineEnd));
-    const std::string output = game.output();
-    const std::vector<std::string> lines = shownLines(output.substr(output.rfind("\x1b[H")));
-    // The last line is the one the cursor rests on after the text, where the pause waits.
-    EXPECT_LE(lines.size(), 23u);
-    EXPECT_EQ(lines.back(), "");
+    ASSERT_TRUE(game.waitFor(help.substr(lastLine, help.size() - 1 - lastLine) + screenEnd));
+    // Shown whole; the pause waits on the line after it.
+    const std::string shown = lastFrame(fromTerminal(game.output()));
+    EXPECT_EQ(shown, help);
+    const std::vector<std::string> lines = splitLines(shown);
+    EXPECT_LE(lines.size(), 22u);
     for (const std::string& line : lines) {
         EXPECT_LE(columnsOf(line), 80u) << line;
     }
@@ -383,7 +489,7 @@ public:
         : game_("/bin/sh", dir_.path(),
                 {"-c", "stty raw -echo && stty -g >raw.modes && exec '" + reversiBinary() + "'"},
                 asShellJob) {
-        EXPECT_TRUE(game_.waitFor("4.Exit\r\n"));
+        EXPECT_TRUE(game_.waitFor("4.Exit" + screenEnd));
     }
 
     PtySession& session() { return game_; }
@@ -418,16 +524,16 @@ TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_s
     game.takeOutput();
     // Enter at a raw terminal sends CR, as at any other in key mode.
     game.send("1\r");
-    EXPECT_EQ(nextOutput(game, "1\r\n\x1b[H\x1b[2J"), "1\r\n\x1b[H\x1b[2J") << "no echo";
+    const std::string echoAndClear = "1\r\n" + screenStartAtTerminal;
+    EXPECT_EQ(nextOutput(game, echoAndClear), echoAndClear) << "no echo";
     game.send("4\r2\rAnn\rBob\r");
     ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_TRUE(game.waitFor("\x1b[H\x1b[2J"
-                             "┌─────────┐\r\n"
-                             "│ . . . . │\r\n"
-                             "│ . ■ □ . │\r\n"
-                             "│ . □ ■ . │\r\n"
-                             "│ . . . . │\r\n"
-                             "└─────────┘\r\n"))
+    EXPECT_TRUE(game.waitFor(sentToTerminal(clearSequence + "┌─────────┐\n"
+                                                            "│ . . . . │\n"
+                                                            "│ . ■ □ . │\n"
+                                                            "│ . □ ■ . │\n"
+                                                            "│ . . . . │\n"
+                                                            "└─────────┘\n")))
         << "a staircase: " << testing::PrintToString(game.takeOutput());
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
@@ -466,6 +572,24 @@ TEST(terminal_test, lines_typed_ahead_at_a_pause_end_at_their_cr) {
     ASSERT_TRUE(game.waitFor("└─────────┘\r\n"));
     game.send("d");
     EXPECT_TRUE(game.waitFor("Ann turn :"));
+}
+
+TEST(terminal_test, leaving_resets_the_text_attributes) {
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "Exit");
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitFor("4.Exit"));
+        if (bySignal) {
+            game.sendSignal(SIGTERM);
+        } else {
+            game.send("4\n");
+        }
+        game.wait();
+        const std::string& output = game.output();
+        ASSERT_GE(output.size(), 4u);
+        EXPECT_EQ(output.substr(output.size() - 4), "\x1b[0m");
+    }
 }
 
 }  // namespace

@@ -342,12 +342,13 @@ void resetInput() {
 namespace {
 
 // At a terminal a new screen overwrites the old one: the cursor goes home, every line is
-// erased as it begins, and what is left below the last line is erased once the output stops.
+// erased as it begins, and what is left below the screen's last line is erased where it ends.
 // Clearing the whole display instead makes many terminals keep the old screen in their
 // scrollback, one screen per key.
 constexpr std::string_view homeSequence = "\x1b[H";
 constexpr std::string_view eraseLineSequence = "\x1b[K";
 constexpr std::string_view eraseBelowSequence = "\x1b[J";
+constexpr std::string_view resetAttributesSequence = "\x1b[0m";
 
 // A screen longer than this is not kept for a redraw: a long history report scrolls by anyway.
 constexpr std::size_t keptScreenLimit = std::size_t{1} << 20;
@@ -466,28 +467,31 @@ bool screenFits() {
     return screen.lines <= lines && screen.columns <= columns;
 }
 
-// A clear on an overwriting terminal: the way home, and the first line erased.
-void appendLine(std::string& shown, std::string_view line) {
-    for (std::size_t at = line.find(clearSequence); at != std::string_view::npos;
-         at = line.find(clearSequence)) {
-        shown.append(line.substr(0, at));
-        shown += homeSequence;
-        shown += eraseLineSequence;
-        line.remove_prefix(at + clearSequence.size());
-    }
-    shown.append(line);
-}
-
-// Text as an overwriting terminal is sent it: each line is erased as it begins, and the rest
-// of the screen when the text ends.
-void appendOverwriting(std::string& shown, std::string_view text) {
+// Each line erased as it begins.
+void appendLines(std::string& shown, std::string_view text) {
     for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-        appendLine(shown, text.substr(0, end));
-        shown += '\n';
+        shown.append(text.substr(0, end + 1));
         shown += eraseLineSequence;
         text.remove_prefix(end + 1);
     }
-    appendLine(shown, text);
+    shown.append(text);
+}
+
+// Text as an overwriting terminal is sent it: a clear becomes the way home, each line is
+// erased as it begins, and the rest of the screen where a screen ends: before the next clear,
+// and where the text ends. The bytes of a screen are then the same whichever writes carry it.
+void appendOverwriting(std::string& shown, std::string_view text) {
+    for (std::size_t at = text.find(clearSequence); at != std::string_view::npos;
+         at = text.find(clearSequence)) {
+        if (at > 0) {
+            appendLines(shown, text.substr(0, at));
+            shown += eraseBelowSequence;
+        }
+        shown += homeSequence;
+        shown += eraseLineSequence;
+        text.remove_prefix(at + clearSequence.size());
+    }
+    appendLines(shown, text);
     shown += eraseBelowSequence;
 }
 
@@ -704,6 +708,10 @@ std::string readWord() {
 namespace {
 void closeConsole() {
     flushOutput();
+    // Nothing the game writes sets them, but the shell after it must not inherit any.
+    if (overwrites()) {
+        writeOut(resetAttributesSequence);
+    }
     terminalRestore();
 }
 }  // namespace

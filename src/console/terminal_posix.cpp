@@ -42,6 +42,11 @@ extern "C" void leaveOnSignal(int signal) {
     if (haveSavedModes) {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     }
+    if (outputIsTty == 1) {
+        static const char resetAttributes[] = "\x1b[0m";
+        [[maybe_unused]] const ssize_t written =
+            write(STDOUT_FILENO, resetAttributes, sizeof resetAttributes - 1);
+    }
     _exit(128 + signal);
 }
 
@@ -232,7 +237,7 @@ bool terminalIsOutput() {
 }
 
 bool terminalOverwrites() {
-    return false;
+    return terminalIsOutput();
 }
 
 bool terminalSize(int& lines, int& columns) {

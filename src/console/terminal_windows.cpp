@@ -347,10 +347,11 @@ bool keyWithin(int milliseconds) {
 }
 
 // Line reads: the console's own echo and line editing, and Ctrl-C as a signal, whatever mode
-// a program run before left the console's input in.
+// a program run before left the console's input in. Key reads also learn of a resized window,
+// to draw the screen again.
 void useLineInput() {
-    const DWORD wanted =
-        saved.inputMode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+    const DWORD wanted = saved.inputMode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                         ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
     if (saved.inputIsConsole && wanted != saved.inputMode && !inputModeChanged) {
         inputModeChanged = SetConsoleMode(saved.input, wanted) != 0;
     }
@@ -486,8 +487,11 @@ bool terminalIsOutput() {
     return saved.outputIsConsole;
 }
 
+// Only a console that acts on control sequences itself; an older one gets the clear screen
+// through the console API, which keeps no copy of the old screen in the scrollback anyway.
 bool terminalOverwrites() {
-    return false;
+    saveState();
+    return saved.outputIsConsole && virtualTerminal;
 }
 
 // The window, not the buffer: the buffer holds the scrollback too.

@@ -70,13 +70,13 @@ std::string finishedScreen(const Rows& rows, const std::string& winnerLine, cons
            " scores :" + std::to_string(second.discs) + "\n";
 }
 
-std::vector<std::string> splitFrames(const std::string& output) {
+std::vector<std::string> splitFrames(const std::string& output, const std::string& screenStart) {
     std::vector<std::string> frames;
     std::size_t start = 0;
-    for (std::size_t at = output.find(clearSequence); at != std::string::npos;
-         at = output.find(clearSequence, start)) {
+    for (std::size_t at = output.find(screenStart); at != std::string::npos;
+         at = output.find(screenStart, start)) {
         frames.push_back(output.substr(start, at - start));
-        start = at + clearSequence.size();
+        start = at + screenStart.size();
     }
     frames.push_back(output.substr(start));
     return frames;
@@ -97,10 +97,52 @@ std::string onTerminal(const std::string& text) {
     return shown;
 }
 
+namespace {
+
+const std::string eraseLine = "\x1b[K";
+const std::string eraseBelow = "\x1b[J";
+
+bool startsAt(const std::string& text, std::size_t at, const std::string& part) {
+    return text.compare(at, part.size(), part) == 0;
+}
+
+// The length of the erasing or the reset that stands at text[at], or 0.
+std::size_t droppedAt(const std::string& text, std::size_t at) {
+    for (const std::string* dropped : {&eraseLine, &eraseBelow, &leavingTerminal}) {
+        if (startsAt(text, at, *dropped)) {
+            return dropped->size();
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string sentToTerminal(const std::string& screens) {
+    std::string sent;
+    bool screenHasText = false;
+    for (std::size_t k = 0; k < screens.size(); ++k) {
+        if (startsAt(screens, k, clearSequence)) {
+            sent += (screenHasText ? eraseBelow : "") + screenStartAtTerminal;
+            screenHasText = false;
+            k += clearSequence.size() - 1;
+            continue;
+        }
+        sent += screens[k] == '\n' ? "\r\n" + eraseLine : std::string(1, screens[k]);
+        screenHasText = true;
+    }
+    return screens.empty() ? "" : sent + eraseBelow;
+}
+
 std::string fromTerminal(const std::string& text) {
     std::string plain;
     for (std::size_t k = 0; k < text.size(); ++k) {
-        if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) {
+        if (startsAt(text, k, screenStartAtTerminal)) {
+            plain += clearSequence;
+            k += screenStartAtTerminal.size() - 1;
+        } else if (const std::size_t erasing = droppedAt(text, k); erasing > 0) {
+            k += erasing - 1;
+        } else if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) {
             plain += text[k];
         }
     }

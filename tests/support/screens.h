@@ -41,15 +41,29 @@ std::string passScreen(const Score& first, const Score& second, const Rows& rows
 std::string finishedScreen(const Rows& rows, const std::string& winnerLine, const Score& first,
                            const Score& second);
 
+// How the game begins a screen at a terminal, where it overwrites the last one instead of
+// clearing the display: the cursor home, and the first line erased.
+inline const std::string screenStartAtTerminal = "\x1b[H\x1b[K";
+// What the game sends a terminal as it leaves: the text attributes reset.
+inline const std::string leavingTerminal = "\x1b[0m";
+
 // What the player saw between one clear and the next; the first entry is what was printed
-// before the first clear.
-std::vector<std::string> splitFrames(const std::string& output);
+// before the first clear. Screens sent to a terminal are split where each starts there.
+std::vector<std::string> splitFrames(const std::string& output,
+                                     const std::string& screenStart = clearSequence);
 // The last of them: what the screen shows now.
 std::string lastFrame(const std::string& output);
 
-// Text as a terminal shows it: its output processing turns every newline into CR LF.
+// Text as a terminal shows it: its output processing turns every newline into CR LF. So it
+// shows what the user types.
 std::string onTerminal(const std::string& text);
-// The other way: the terminal's CR LF as a newline.
+// Screens as the game sends them to a terminal, from the text it prints through a pipe: a
+// clear as screenStartAtTerminal, each line erased as it begins, the rest of the screen
+// where a screen with something on it ends (before the next clear, and at the end).
+std::string sentToTerminal(const std::string& screens);
+// The other way: what a terminal got, typing and screens, as the game prints it through a
+// pipe (the terminal's CR LF as a newline, a screen's start as the clear, the erasing left
+// out).
 std::string fromTerminal(const std::string& text);
 
 // The board rows drawn on a screen, in the notation of setBoard ('B', 'W', '.', '+') with 'x'
