@@ -1,5 +1,6 @@
 // The console at a real terminal: the built game in a pseudo-terminal, keys typed as a
 // terminal sends them, and what reaches the screen counted and compared.
+#include "process.h"
 #include "pty_session.h"
 #include "screens.h"
 #include "test_support.h"
@@ -42,19 +43,6 @@ std::string nextOutput(PtySession& game, const std::string& expected) {
     return game.takeOutput(expected.size());
 }
 
-// How many write calls the program has made so far, from the kernel's count of them.
-long writeCalls(const PtySession& game) {
-    std::ifstream io("/proc/" + std::to_string(game.pid()) + "/io");
-    std::string field;
-    long count = 0;
-    while (io >> field >> count) {
-        if (field == "syscw:") {
-            return count;
-        }
-    }
-    return -1;
-}
-
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -79,28 +67,32 @@ std::string voluntarySleeps(const PtySession& game) {
 // kernel leaves the timeout it was given until the call returns; the sleep is checked to be
 // the same one before and after the read.
 long selectTimeoutMs(const PtySession& game) {
-    const std::string call = procFile(game, "syscall");
-    std::istringstream fields(call);
     long number = -1;
-    std::vector<std::uint64_t> args(5);
-    fields >> number >> std::hex >> args[0] >> args[1] >> args[2] >> args[3] >> args[4];
+    std::string args[5];
+    if (!sleepingCall(game.pid(), number, args)) {
+        return -1;
+    }
     const bool isSelect = number == SYS_pselect6;
 #ifdef SYS_select
     const bool isOldSelect = number == SYS_select;
 #else
     const bool isOldSelect = false;
 #endif
-    if (!fields || !(isSelect || isOldSelect) || args[0] != 1 || args[4] == 0) {
+    if (!(isSelect || isOldSelect) || args[0] != "0x1" || args[4] == "0x0") {
         return -1;
     }
     const std::string sleeps = voluntarySleeps(game);
     const std::string memory = "/proc/" + std::to_string(game.pid()) + "/mem";
     const int fd = open(memory.c_str(), O_RDONLY);
     long long timeout[2] = {-1, -1};  // seconds, then microseconds (select) or nanoseconds
-    const ssize_t got = pread(fd, timeout, sizeof timeout, static_cast<off_t>(args[4]));
+    const ssize_t got =
+        pread(fd, timeout, sizeof timeout, static_cast<off_t>(std::stoull(args[4], nullptr, 16)));
     close(fd);
-    if (got != static_cast<ssize_t>(sizeof timeout) || procFile(game, "syscall") != call ||
-        voluntarySleeps(game) != sleeps) {
+    long numberAfter = -1;
+    std::string argsAfter[5];
+    if (got != static_cast<ssize_t>(sizeof timeout) ||
+        !sleepingCall(game.pid(), numberAfter, argsAfter) || numberAfter != number ||
+        argsAfter[4] != args[4] || voluntarySleeps(game) != sleeps) {
         return -1;
     }
     return timeout[0] * 1000 + timeout[1] / (isOldSelect ? 1000 : 1000000);
@@ -203,10 +195,11 @@ TEST(terminal_test, each_key_press_reaches_the_terminal_in_one_write) {
     FourByFourGame game;
     PtySession& session = game.session();
     for (const std::string key : {"x", "d", "a", "\x1b[B", "\x1b[A", "\r"}) {
-        const long before = writeCalls(session);
+        const long before = finishedWrites(session.pid());
         session.send(key);
         ASSERT_TRUE(session.waitForKeyRead());
-        EXPECT_EQ(writeCalls(session) - before, 1) << "writes for " << testing::PrintToString(key);
+        EXPECT_EQ(finishedWrites(session.pid()) - before, 1)
+            << "writes for " << testing::PrintToString(key);
     }
 }
 
@@ -528,12 +521,8 @@ TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_s
     EXPECT_EQ(nextOutput(game, echoAndClear), echoAndClear) << "no echo";
     game.send("4\r2\rAnn\rBob\r");
     ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_TRUE(game.waitFor(sentToTerminal(clearSequence + "┌─────────┐\n"
-                                                            "│ . . . . │\n"
-                                                            "│ . ■ □ . │\n"
-                                                            "│ . □ ■ . │\n"
-                                                            "│ . . . . │\n"
-                                                            "└─────────┘\n")))
+    EXPECT_TRUE(
+        game.waitFor(sentToTerminal(clearSequence + bareBoard({"....", ".WB.", ".BW.", "...."}))))
         << "a staircase: " << testing::PrintToString(game.takeOutput());
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);

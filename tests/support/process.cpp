@@ -22,13 +22,16 @@ namespace {
 
 }  // namespace
 
-long finishedReads([[maybe_unused]] pid_t pid) {
+namespace {
+
+// One of the kernel's counts of the process's input and output ("syscr:", "syscw:").
+long ioCount([[maybe_unused]] pid_t pid, [[maybe_unused]] const std::string& name) {
 #ifdef __linux__
     std::ifstream io(procFile(pid, "io"));
     std::string field;
     long count = 0;
     while (io >> field >> count) {
-        if (field == "syscr:") {
+        if (field == name) {
             return count;
         }
     }
@@ -36,10 +39,16 @@ long finishedReads([[maybe_unused]] pid_t pid) {
     return -1;
 }
 
-namespace {
+}  // namespace
 
-// The system call the process sleeps in and its first five arguments, as /proc shows them;
-// false while it is running, or where that cannot be told.
+long finishedReads(pid_t pid) {
+    return ioCount(pid, "syscr:");
+}
+
+long finishedWrites(pid_t pid) {
+    return ioCount(pid, "syscw:");
+}
+
 bool sleepingCall([[maybe_unused]] pid_t pid, long& number, std::string (&arguments)[5]) {
 #ifdef __linux__
     std::ifstream syscall(procFile(pid, "syscall"));
@@ -49,8 +58,6 @@ bool sleepingCall([[maybe_unused]] pid_t pid, long& number, std::string (&argume
     return false;
 #endif
 }
-
-}  // namespace
 
 bool sleepsIn(pid_t pid, long call) {
     long number = -1;

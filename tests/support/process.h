@@ -2,6 +2,7 @@
 // runs. POSIX only; what only /proc can tell is Linux only.
 #pragma once
 
+#include <string>
 #include <sys/types.h>
 
 struct ExitStatus {
@@ -15,6 +16,11 @@ ExitStatus exitStatusOf(int waitStatus);
 
 // How many reads the process has finished; -1 where that cannot be told.
 long finishedReads(pid_t pid);
+// How many writes; -1 where that cannot be told.
+long finishedWrites(pid_t pid);
+// The system call the process sleeps in and its first five arguments, as /proc shows them
+// (in hexadecimal); false while it is running, or where that cannot be told.
+bool sleepingCall(pid_t pid, long& number, std::string (&arguments)[5]);
 // True while the process sleeps in the system call given (a SYS_ number). False where that
 // cannot be told.
 bool sleepsIn(pid_t pid, long call);
