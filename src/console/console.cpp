@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -360,9 +361,10 @@ struct Screen {
     bool kept = true;  // text holds all of it
     bool holdsView = false;
     bool noticeShown = false;  // the terminal shows the size notice instead
-    int lines = 1;
-    int columns = 0;
-    int lineColumns = 0;
+    // Counted whatever the length of the text: a file shown on screen may be gigabytes.
+    std::int64_t lines = 1;
+    std::int64_t columns = 0;
+    std::int64_t lineColumns = 0;
 };
 
 Screen screen;
@@ -395,7 +397,7 @@ bool isContinuationByte(char byte) {
 
 // The column a line's piece leaves the cursor in: a column for each character, tabs to the
 // next tab stop.
-int columnAfter(std::string_view piece, int column) {
+std::int64_t columnAfter(std::string_view piece, std::int64_t column) {
     if (piece.find('\t') == std::string_view::npos) {
         for (char byte : piece) {
             column += isContinuationByte(byte) ? 0 : 1;
