@@ -187,6 +187,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::srand(1);
     {
         ScriptedConsole console(std::string(reinterpret_cast<const char*>(data), size));
+        // Half the inputs are shown as at a terminal, of a size their length picks, so that
+        // screens overwritten and views too big for it are fuzzed as well.
+        if (size % 2 == 1) {
+            useScreenOfSize(static_cast<int>(4 + size % 37), static_cast<int>(8 + size % 101));
+        }
         // As main does once the console is open; the end of the bytes ends the run.
         console.runUntilEnd([] {
             setUtf8();
