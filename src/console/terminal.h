@@ -1,5 +1,5 @@
 // Terminal: the platform's half of the console (POSIX termios here, the Windows console
-// elsewhere). Only console.cpp calls it.
+// elsewhere). Only the rest of src/console calls it.
 #pragma once
 
 #include <cstddef>
