@@ -177,9 +177,9 @@ bool PtySession::blockedInRead(Read kind) const {
            ioctl(slave_, FIONREAD, &typedAhead) == 0 && typedAhead == 0;
 }
 
-bool PtySession::waitForRead(Read kind, int timeoutMs) {
-    const Deadline deadline(timeoutMs);
+bool PtySession::waitForRead([[maybe_unused]] Read kind, int timeoutMs) {
 #ifdef __linux__
+    const Deadline deadline(timeoutMs);
     for (;;) {
         // Blocked in a read that came after the one which took the last bytes typed.
         const long reads = finishedReads(pid_);
