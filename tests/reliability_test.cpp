@@ -708,11 +708,12 @@ TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history)
 
     PtySession game(reversiBinary(), dir.path());
     ASSERT_TRUE(game.waitFor("4.Exit"));
+    // The record's time is the game's end, before it waits for the file.
+    const std::string before = localTimeText();
     game.send(twoByTwoGame);
     ASSERT_TRUE(waitUntilBlockedIn(game.pid(), SYS_fcntl)) << "the game did not wait its turn";
     EXPECT_EQ(readFile("GameHistory.txt"), history);
 
-    const std::string before = localTimeText();
     close(held);
     ASSERT_TRUE(game.waitFor("Bob scores :2"));
     ASSERT_TRUE(game.waitForKeyRead());
