@@ -233,14 +233,19 @@ TEST(console_test, end_of_input_exits_with_status_zero_by_default) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A clear and the screen after it reach the terminal together when the game waits, so the
+// screen never flickers.
 TEST(console_test, output_is_held_until_a_read) {
-    ScriptedConsole console("k");
+    ScriptedConsole console("kk");
     clearScreen();
     print("hello");
-    EXPECT_EQ(console.output(), "\x1b[H\x1b[2Jhello");
-    print(" again");
+    EXPECT_EQ(console.written(), "");
     waitForKey();
-    EXPECT_EQ(console.output(), "\x1b[H\x1b[2Jhello again");
+    EXPECT_EQ(console.written(), clearSequence + "hello");
+    print(" again");
+    EXPECT_EQ(console.written(), clearSequence + "hello");
+    waitForKey();
+    EXPECT_EQ(console.written(), clearSequence + "hello again");
 }
 
 struct FileTextCase {

@@ -33,14 +33,14 @@ const std::string screenEnd = "\r\n\x1b[K\x1b[J";
 // the screen erased.
 const std::string fourByFourEnd = "└─────────┘" + screenEnd;
 
-// Waits for as much output as expected holds, or for output that cannot begin it, and takes
-// that much of it.
-std::string nextOutput(PtySession& game, const std::string& expected) {
-    game.waitUntil([&](const std::string& pending) {
-        return pending.size() >= expected.size() ||
-               expected.compare(0, pending.size(), pending) != 0;
-    });
-    return game.takeOutput(expected.size());
+// Waits for the screen the game draws again by itself (after a resize, or a stop and fg):
+// once it has written that screen and waits for the next key, all it printed is taken.
+std::string redrawnScreen(PtySession& game, long writesBefore) {
+    EXPECT_TRUE(game.waitUntil([&](const std::string&) {
+        return finishedWrites(game.pid()) > writesBefore;
+    })) << "nothing written again";
+    EXPECT_TRUE(game.waitForKeyRead());
+    return game.takeOutput();
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -123,30 +123,22 @@ public:
         EXPECT_TRUE(game_.waitFor("4.Exit"));
         game_.send(fourByFourGame);
         EXPECT_TRUE(game_.waitForKeyRead());
-        EXPECT_TRUE(game_.waitFor(fourByFourEnd));
-        game_.takeOutput();
+        EXPECT_TRUE(endsWith(game_.takeOutput(), fourByFourEnd));
     }
 
     PtySession& session() { return game_; }
 
-    // Presses a key and returns the screen it brings, once the game waits for the next key.
-    std::string press(const std::string& key, const std::string& expected) {
+    // Presses a key and returns all it brings, once the game waits for the next key.
+    std::string press(const std::string& key) {
         game_.send(key);
         EXPECT_TRUE(game_.waitForKeyRead()) << "after " << testing::PrintToString(key);
-        return nextOutput(game_, expected);
+        return game_.takeOutput();
     }
 
     // The playing view after one key, as the game draws it; the reference for redraws.
     std::string viewAfter(const std::string& key) {
-        game_.send(key);
-        EXPECT_TRUE(game_.waitForKeyRead());
-        // waitUntil leaves the mark at the start of the view, where waitFor would move it past.
-        EXPECT_TRUE(game_.waitUntil([](const std::string& pending) {
-            return pending.size() >= fourByFourEnd.size() &&
-                   pending.compare(pending.size() - fourByFourEnd.size(), fourByFourEnd.size(),
-                                   fourByFourEnd) == 0;
-        }));
-        const std::string view = game_.takeOutput();
+        const std::string view = press(key);
+        EXPECT_TRUE(endsWith(view, fourByFourEnd)) << testing::PrintToString(view);
         EXPECT_NE(view.find("Ann turn :"), std::string::npos) << view;
         return view;
     }
@@ -187,7 +179,7 @@ TEST(terminal_test, a_lone_escape_is_one_key_without_waiting_for_the_next) {
     FourByFourGame game;
     const std::string view = game.viewAfter("x");
     // Told after the wait for the rest of a sequence, not when some later key comes.
-    EXPECT_EQ(game.press("\x1b", view), view);
+    EXPECT_EQ(game.press("\x1b"), view);
 }
 
 // The clear and the view after it reach the terminal together, so the screen never flickers.
@@ -213,7 +205,7 @@ TEST(terminal_test, a_redraw_overwrites_the_screen_from_the_top_left) {
 
     FourByFourGame game;
     const std::string expected = sentToTerminal(clearSequence + pipedView);
-    EXPECT_EQ(game.press("d", expected), expected);
+    EXPECT_EQ(game.press("d"), expected);
     EXPECT_EQ(game.session().output().find(clearSequence), std::string::npos);
 }
 
@@ -340,20 +332,20 @@ TEST(terminal_test, a_resize_during_a_key_read_draws_the_screen_again) {
     FourByFourGame game;
     const std::string view = game.viewAfter("d");
     PtySession& session = game.session();
+    const long writes = finishedWrites(session.pid());
     session.resize(30, 100);
-    ASSERT_TRUE(session.waitForKeyRead());
-    EXPECT_EQ(nextOutput(session, view), view);
+    EXPECT_EQ(redrawnScreen(session, writes), view);
 }
 
 TEST(terminal_test, ctrl_z_and_fg_draw_the_screen_again) {
     FourByFourGame game(true);
     const std::string view = game.viewAfter("d");
     PtySession& session = game.session();
+    const long writes = finishedWrites(session.pid());
     session.sendSignal(SIGTSTP);
     ASSERT_TRUE(session.waitStopped());
     session.sendSignal(SIGCONT);
-    ASSERT_TRUE(session.waitForKeyRead());
-    EXPECT_EQ(nextOutput(session, view), view);
+    EXPECT_EQ(redrawnScreen(session, writes), view);
 }
 
 // How every screen of a 20 x 20 board ends at the terminal.
@@ -399,14 +391,14 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     for (int press = 0; press < 2; ++press) {
         game.send("d");
         ASSERT_TRUE(game.waitForKeyRead());
-        EXPECT_EQ(nextOutput(game, notice), notice);
+        EXPECT_EQ(game.takeOutput(), notice);
     }
+    long writes = finishedWrites(game.pid());
     game.resize(27, 44);
-    ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_EQ(nextOutput(game, notice), notice);
+    EXPECT_EQ(redrawnScreen(game, writes), notice);
+    writes = finishedWrites(game.pid());
     game.resize(28, 44);
-    ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_EQ(nextOutput(game, view), view);
+    EXPECT_EQ(redrawnScreen(game, writes), view);
 }
 
 std::size_t columnsOf(const std::string& line) {
@@ -467,9 +459,7 @@ TEST(terminal_test, a_paste_of_many_keys_loses_none_and_echoes_none) {
     }
     paste.join();
     ASSERT_TRUE(session.waitForKeyRead(60000));
-    for (int tries = 0; tries < 100 && shown.size() < view.size() * keys; ++tries) {
-        takeSome();
-    }
+    shown += session.takeOutput();
     EXPECT_EQ(countOccurrences(shown, view), static_cast<std::size_t>(keys));
     EXPECT_EQ(shown.size(), view.size() * keys) << "more than the screens";
 }
@@ -517,13 +507,14 @@ TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_s
     game.takeOutput();
     // Enter at a raw terminal sends CR, as at any other in key mode.
     game.send("1\r");
-    const std::string echoAndClear = "1\r\n" + screenStartAtTerminal;
-    EXPECT_EQ(nextOutput(game, echoAndClear), echoAndClear) << "no echo";
+    ASSERT_TRUE(game.waitForLineRead());
+    EXPECT_EQ(game.takeOutput(), "1\r\n" + sentToTerminal(clearSequence + sizePrompt)) << "no echo";
     game.send("4\r2\rAnn\rBob\r");
     ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_TRUE(
-        game.waitFor(sentToTerminal(clearSequence + bareBoard({"....", ".WB.", ".BW.", "...."}))))
-        << "a staircase: " << testing::PrintToString(game.takeOutput());
+    const std::string shown = game.takeOutput();
+    EXPECT_TRUE(endsWith(
+        shown, sentToTerminal(clearSequence + bareBoard({"....", ".WB.", ".BW.", "...."}))))
+        << "a staircase: " << testing::PrintToString(shown);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
     raw.expectRawModes();

@@ -25,6 +25,8 @@ public:
 
     // Everything printed so far (the output is flushed first).
     const std::string& output();
+    // What has reached the screen so far: the output the console still holds is left out.
+    const std::string& written() const { return output_; }
     // Runs body; true when it stopped because the script ran out.
     bool runUntilEnd(const std::function<void()>& body);
 
