@@ -17,7 +17,10 @@ std::size_t inputPos = 0;
 // key read that follows.
 bool lineRemnant = false;
 // The last byte taken was a CR: a LF right after it ends the same line (CR LF), so it is
-// never a key or a line end of its own.
+// never a key or a line end of its own. At a terminal that holds only within one read: a
+// pasted or scripted CR LF arrives together, while a LF that comes in a read of its own was
+// typed on its own (Ctrl-J, seconds after Enter) and is a key. A pipe or a file may split
+// its bytes between reads anywhere, so there the LF after a CR is always the same Enter.
 bool afterCarriageReturn = false;
 void (*endOfInputAction)() = nullptr;
 
@@ -69,6 +72,9 @@ bool refill() {
     }
     inputBuffer.assign(chunk, got);
     inputPos = 0;
+    if (onTerminal()) {
+        afterCarriageReturn = false;
+    }
     return got > 0;
 }
 

@@ -317,13 +317,29 @@ bool takeInputEvent() {
     return true;
 }
 
-// One key press without echo, from the console's input events.
+// The events the console holds already, taken without waiting; false when the console is
+// gone.
+bool takeEventsWaiting() {
+    DWORD waiting = 0;
+    while (GetNumberOfConsoleInputEvents(saved.input, &waiting) && waiting > 0) {
+        if (!takeInputEvent()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One key press without echo, from the console's input events, with every event that came
+// in the same batch: a CR and a LF of one paste then reach the reader in one read, as they
+// would from a terminal, and make one Enter.
 bool readKeyFromConsole() {
     while (pendingInput.empty()) {
         if (!takeInputEvent()) {
             return false;
         }
     }
+    // A console gone meanwhile is found by the next read; what was typed is handed on.
+    takeEventsWaiting();
     return true;
 }
 
