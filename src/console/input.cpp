@@ -1,7 +1,7 @@
 // Console input: one buffer shared by single-key and line reads, and the terminal's mode for
 // each kind of read.
 #include "console/console.h"
-#include "console/console_parts.h"
+#include "console/console_internal.h"
 #include "console/terminal.h"
 
 #include <chrono>
