@@ -1,12 +1,16 @@
 // Console rules on a scripted stream: one buffer for keys and lines; file text that cannot act
 // on the terminal; screens as a terminal of a given size gets them.
 #include "console/console.h"
+#include "console/key_decoding.h"
 #include "flow/program.h"
 #include "flow/screens.h"
 #include "screens.h"
 #include "test_support.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +189,92 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
             }
         });
         EXPECT_EQ(keys, c.keys) << testing::PrintToString(std::string(c.input));
+    }
+}
+
+// Bytes as a terminal's reads bring them: each read at its time, in milliseconds from the
+// first.
+struct TimedRead {
+    std::string bytes;
+    int arrivalMs;
+};
+
+class TableBytes final : public ByteSource {
+public:
+    explicit TableBytes(const std::vector<TimedRead>& reads) {
+        for (std::size_t read = 0; read < reads.size(); ++read) {
+            for (const char byte : reads[read].bytes) {
+                const auto arrival =
+                    Clock::time_point{} + std::chrono::milliseconds(reads[read].arrivalMs);
+                bytes_.push_back({static_cast<unsigned char>(byte), read, arrival});
+            }
+        }
+    }
+
+    int peekBy(Clock::time_point deadline) override {
+        if (next_ >= bytes_.size() || bytes_[next_].arrival > deadline) {
+            return -1;
+        }
+        return bytes_[next_].value;
+    }
+    void take() override { ++next_; }
+    int lastTaken() const override { return next_ == 0 ? -1 : bytes_[next_ - 1].value; }
+    Clock::time_point lastArrival() const override {
+        return next_ == 0 ? Clock::time_point{} : bytes_[next_ - 1].arrival;
+    }
+    bool sameRead() const override {
+        return next_ > 0 && next_ < bytes_.size() && bytes_[next_].read == bytes_[next_ - 1].read;
+    }
+
+private:
+    struct Byte {
+        int value;
+        std::size_t read;
+        Clock::time_point arrival;
+    };
+    std::vector<Byte> bytes_;
+    std::size_t next_ = 0;
+};
+
+struct TimedKeyCase {
+    std::vector<TimedRead> reads;
+    std::vector<int> keys;
+};
+
+std::vector<int> decodeAll(ByteSource& bytes) {
+    std::vector<int> keys;
+    for (int key = decodeKey(bytes); key >= 0; key = decodeKey(bytes)) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+// At a terminal the reads tell keys apart: the bytes of a key may come in several reads, each
+// within a quarter of a second of the byte before it, and a LF is the second half of a CR LF
+// only in the CR's read.
+TEST(console_test, the_decoder_takes_a_key_from_reads_as_they_arrive) {
+    const std::vector<TimedKeyCase> cases = {
+        {{{"\r\n", 0}}, {keyEnter}},
+        {{{"\r", 0}, {"\n", 1}}, {keyEnter, keyEnter}},
+        {{{"\r", 0}, {"\nw", 1}}, {keyEnter, keyEnter, 'w'}},
+        {{{"\r", 0}, {"\r\n", 1}}, {keyEnter, keyEnter}},
+        // Each byte's wait counts from the arrival of the one before it, not from the first.
+        {{{"\x1b", 0}, {"[", 200}, {"A", 400}}, {keyUp}},
+        {{{"\x1b", 0}, {"[", 250}, {"A", 500}}, {keyUp}},
+        {{{"\x1b", 0}, {"[A", 251}}, {keyOther, '[', 'A'}},
+        {{{"\x1b[", 0}, {"A", 251}}, {keyOther, 'A'}},
+        {{{"\x1b[1;5", 0}, {"A", 100}}, {keyUp}},
+        {{{"\xc3", 0}, {"\xa9", 250}}, {0xe9}},
+        {{{"\xe2\x82", 0}, {"\xac", 300}}, {keyOther, keyOther}},
+        {{{"\x1b", 0}, {"\x1b", 100}}, {keyOther, keyOther}},
+    };
+    for (const TimedKeyCase& c : cases) {
+        TableBytes bytes(c.reads);
+        std::vector<std::string> reads;
+        for (const TimedRead& read : c.reads) {
+            reads.push_back(read.bytes + " at " + std::to_string(read.arrivalMs));
+        }
+        EXPECT_EQ(decodeAll(bytes), c.keys) << testing::PrintToString(reads);
     }
 }
 

@@ -1,13 +1,27 @@
 // Key decoding: the bytes of one key press, a UTF-8 character or an escape sequence, told
-// apart as they come from the input buffer.
-#include "console/console.h"
-#include "console/console_internal.h"
+// apart as they come from a byte source.
+#include "console/key_decoding.h"
 
-#include <string>
+#include "console/console.h"
 
 namespace {
 
 constexpr int escape = 0x1b;
+
+// How long the next byte of a key may take to arrive after the one before it. An arrow is
+// three bytes, which a slow link (ssh over a busy line) can deliver up to a fifth of a second
+// apart; past the wait, what came so far is a key of its own, so a lone Escape is told this
+// long after it is pressed. A quarter more than those 200 ms leaves a margin for links that
+// are slower still; Escape means nothing in this game (a redraw, or the end of a pause), so a
+// quarter of a second before it shows is all it costs, where an arrow taken for Escape and
+// two letters would move the cursor the wrong way.
+constexpr std::chrono::milliseconds keyByteWait{250};
+
+// The next byte of a key under way without taking it; -1 when none comes within the wait
+// after the byte before it, counted from that byte's arrival.
+int peekNextOfKey(ByteSource& bytes) {
+    return bytes.peekBy(bytes.lastArrival() + keyByteWait);
+}
 
 // How a UTF-8 character goes on after its first byte: how many bytes follow, and the range of
 // the second one (the first continuation is narrower after some first bytes, so that no
@@ -33,7 +47,7 @@ Utf8Start utf8Start(int first) {
 
 // Takes the rest of the character whose first byte was taken: its code point, or -1 when that
 // byte begins no character. Bytes that do not continue it are left for what follows.
-int takeRestOfCharacter(int first) {
+int takeRestOfCharacter(ByteSource& bytes, int first) {
     if (first < 0x80) {
         return first;
     }
@@ -45,11 +59,11 @@ int takeRestOfCharacter(int first) {
     int low = start.low;
     int high = start.high;
     for (int taken = 0; taken < start.following; ++taken) {
-        const int byte = peekByteOfKey();
+        const int byte = peekNextOfKey(bytes);
         if (byte < low || byte > high) {
             return -1;
         }
-        takeByte();
+        bytes.take();
         codePoint = (codePoint << 6) | (byte & 0x3f);
         low = 0x80;
         high = 0xbf;
@@ -79,10 +93,11 @@ bool isFinalByte(int byte) {
 }
 
 // Takes bytes for as long as they lie in [low, high]; true when it took any.
-bool takeBytesIn(int low, int high) {
+bool takeBytesIn(ByteSource& bytes, int low, int high) {
     bool took = false;
-    for (int byte = peekByteOfKey(); byte >= low && byte <= high; byte = peekByteOfKey()) {
-        takeByte();
+    for (int byte = peekNextOfKey(bytes); byte >= low && byte <= high;
+         byte = peekNextOfKey(bytes)) {
+        bytes.take();
         took = true;
     }
     return took;
@@ -92,95 +107,84 @@ bool takeBytesIn(int low, int high) {
 // and one final byte. An arrow is A to D with nothing but parameters before it (a modifier
 // such as Shift or Ctrl), and steers as the plain arrow does. A sequence cut short, by a
 // byte that cannot be in it or by the wait, is one key up to there.
-int decodeSequenceBody() {
-    takeBytesIn(0x30, 0x3f);
-    const bool intermediates = takeBytesIn(0x20, 0x2f);
-    const int final = peekByteOfKey();
+int decodeSequenceBody(ByteSource& bytes) {
+    takeBytesIn(bytes, 0x30, 0x3f);
+    const bool intermediates = takeBytesIn(bytes, 0x20, 0x2f);
+    const int final = peekNextOfKey(bytes);
     if (!isFinalByte(final)) {
         return keyOther;
     }
-    takeByte();
+    bytes.take();
     return !intermediates && isArrowLetter(final) ? arrowKey(final) : keyOther;
 }
 
 // After "ESC [": a control sequence, or the Linux console's function keys "ESC [ [" and a
 // letter.
-int decodeControlSequence() {
-    if (peekByteOfKey() == '[') {
-        takeByte();
-        if (isFinalByte(peekByteOfKey())) {
-            takeByte();
+int decodeControlSequence(ByteSource& bytes) {
+    if (peekNextOfKey(bytes) == '[') {
+        bytes.take();
+        if (isFinalByte(peekNextOfKey(bytes))) {
+            bytes.take();
         }
         return keyOther;
     }
-    return decodeSequenceBody();
+    return decodeSequenceBody(bytes);
 }
 
 // After the Escape byte. "ESC [" and "ESC O" (the keypad's and some terminals' arrows) begin
 // sequences; Escape and one other character is that character typed with Alt. An Escape
 // followed by a control character, another Escape included, or by nothing within the wait, is
 // a key of its own, and the byte after it begins the next key.
-int decodeEscape() {
-    const int next = peekByteOfKey();
+int decodeEscape(ByteSource& bytes) {
+    const int next = peekNextOfKey(bytes);
     if (next < 0x20) {
         return keyOther;
     }
-    takeByte();
+    bytes.take();
     if (next == '[') {
-        return decodeControlSequence();
+        return decodeControlSequence(bytes);
     }
     if (next == 'O') {
-        return decodeSequenceBody();
+        return decodeSequenceBody(bytes);
     }
-    takeRestOfCharacter(next);
+    takeRestOfCharacter(bytes, next);
     return keyOther;
 }
 
-// A word holds printable characters only. Bytes that are no UTF-8 are kept as typed (the
-// letters of a terminal set to another encoding) unless they are C1 controls there.
-bool isControl(int codePoint) {
-    return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
-}
-
-void appendUtf8(std::string& text, int codePoint) {
-    if (codePoint < 0x80) {
-        text.push_back(static_cast<char>(codePoint));
-        return;
-    }
-    int following = codePoint < 0x800 ? 1 : codePoint < 0x10000 ? 2 : 3;
-    static constexpr int firstMarks[] = {0, 0xc0, 0xe0, 0xf0};
-    text.push_back(static_cast<char>(firstMarks[following] | (codePoint >> (6 * following))));
-    while (following > 0) {
-        --following;
-        text.push_back(static_cast<char>(0x80 | ((codePoint >> (6 * following)) & 0x3f)));
-    }
+// True when the next byte is the LF of a CR LF whose CR was taken last: at a terminal only if
+// it came in the same read (a LF typed on its own, Ctrl-J, is a key); from a pipe or a file
+// always. Asked only once a next byte is wanted anyway, so a CR at the end of what a script
+// has sent so far is an Enter at once.
+bool completesCrLf(ByteSource& bytes) {
+    return bytes.lastTaken() == '\r' && bytes.peek() == '\n' && bytes.sameRead();
 }
 
 }  // namespace
 
-int decodeKey(int first) {
+int decodeKey(ByteSource& bytes) {
+    if (completesCrLf(bytes)) {
+        bytes.take();
+    }
+    const int first = bytes.peek();
+    if (first < 0) {
+        return -1;
+    }
+    bytes.take();
     if (isLineEnd(first)) {
         return keyEnter;
     }
     if (first == escape) {
-        return decodeEscape();
+        return decodeEscape(bytes);
     }
-    const int character = takeRestOfCharacter(first);
+    const int character = takeRestOfCharacter(bytes, first);
     return character < 0 ? keyOther : character;
 }
 
-// Adds what one typed character gives a word: an escape sequence (an arrow pressed while
-// typing) and any other control character give nothing, so none reaches the screen or the
-// history file when the word is shown again.
-void addToWord(std::string& word, int first) {
-    if (first == escape) {
-        decodeEscape();
-        return;
+int decodeCharacter(ByteSource& bytes) {
+    const int first = bytes.peek();
+    if (first < 0) {
+        return -1;
     }
-    const int codePoint = takeRestOfCharacter(first);
-    if (codePoint >= 0 && !isControl(codePoint)) {
-        appendUtf8(word, codePoint);
-    } else if (codePoint < 0 && !isControl(first)) {
-        word.push_back(static_cast<char>(first));
-    }
+    bytes.take();
+    return takeRestOfCharacter(bytes, first);
 }
