@@ -38,10 +38,11 @@ TEST(console_test, a_key_read_drops_the_rest_of_the_line_before_it) {
 
 TEST(console_test, a_key_pressed_for_a_pause_is_not_menu_input) {
     // Whole: a character of several bytes, and an escape sequence of any kind.
-    for (const std::string key : {"x", "\xc3\xa9", "\xe2\x82\xac", "\xd0\xb6", "\x1b[A",
-                                  "\x1b"
-                                  "d",
-                                  "\x1b[[A", "\x1b[15;5~", "\x1bOP"}) {
+    for (const std::string key :
+         {"x", "\xc3\xa9", "\xe2\x82\xac", "\xd0\xb6", "\x1b[A",
+          "\x1b"
+          "d",
+          "\x1b[[A", "\x1b[15;5~", "\x1bOP", "\x1b[M !!", "\x1b]11;rgb:0/0/0\x07", "\x1b\x1b[A"}) {
         ScriptedConsole console(key + "3\n");
         waitForKey();
         int number = 0;
@@ -99,9 +100,10 @@ TEST(console_test, a_name_keeps_its_characters_and_drops_escape_sequences_and_co
         {"Zo\xc3\xab\n", "Zo\xc3\xab"},        // Zoë
         {"\xc5\x8cta\n", "\xc5\x8cta"},        // Ōta
         {"\xe6\x9d\xb1\xf0\x9f\x98\x80\n", "\xe6\x9d\xb1\xf0\x9f\x98\x80"},
-        {"A\x01n\x7fn\x1b\xc2\x85\xc2\x9b\n", "Ann"},  // C0, DEL, lone Escape, C1
-        {"\x1b[D\x1b[C\x02 Bob\n", "Bob"},             // no word at all: the next one counts
-        {"Ann\xe9\x9b\n", "Ann\xe9"},                  // no UTF-8: kept, but for a C1 byte
+        {"A\x01n\x7fn\x1b\xc2\x85\xc2\x9b\n", "Ann"},      // C0, DEL, lone Escape, C1
+        {"\x1b[D\x1b[C\x02 Bob\n", "Bob"},                 // no word at all: the next one counts
+        {"A\x1b]11;rgb:0/0/0\x1b\\n\x1b[M #!n\n", "Ann"},  // an answer, a mouse report
+        {"Ann\xe9\x9b\n", "Ann\xe9"},                      // no UTF-8: kept, but for a C1 byte
     };
     for (const auto& [typed, name] : cases) {
         ScriptedConsole console(typed);
@@ -153,7 +155,7 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"\x1b[15~d", {keyOther, 'd'}},
         {"\x1bOPw", {keyOther, 'w'}},
         {"\x1bwd", {keyOther, 'd'}},
-        {"\x1b\x1b[A", {keyOther, keyUp}},
+        {"\x1b\x1b[A", {keyUp}},
         // A UTF-8 character is one key, as its code point; a byte that begins none is one
         // other key, and what does not continue a character begins the next key.
         {"\xc3\xa9\xe2\x82\xac\xd0\xb6w", {0xe9, 0x20ac, 0x436, 'w'}},
@@ -173,6 +175,23 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"\x1b[2 Aw", {keyOther, 'w'}},
         {"\x1b[?1;2$yw", {keyOther, 'w'}},
         {"\x1bO2Pw", {keyOther, 'w'}},
+        // rxvt's arrows: with Shift, with Ctrl, and with Alt (an Escape before the arrow).
+        {"\x1b[a\x1b[b\x1b[c\x1b[d", {keyUp, keyDown, keyRight, keyLeft}},
+        {"\x1bOa\x1bOb\x1bOc\x1bOd", {keyUp, keyDown, keyRight, keyLeft}},
+        {"\x1b\x1b[B\x1b\x1bOD\x1b\x1b[1;5C", {keyDown, keyLeft, keyRight}},
+        {"\x1b\x1bOPw\x1b\x1b\x1bw", {keyOther, 'w', keyOther, keyOther}},
+        {"\x1b[2aw\x1b[ew", {keyOther, 'w', keyOther, 'w'}},
+        // A mouse report, whatever its three bytes; terminals' answers and other control
+        // strings up to their end (BEL ends an OSC string only; 0x9c inside a character).
+        {"\x1b[M adw\x1b[M\xff\x1b\rw", {keyOther, 'w', keyOther, 'w'}},
+        {"\x1b]11;rgb:dddd/dddd/dddd\x1b\\w\x1b]11;rgb:dddd/dddd/dddd\x07w",
+         {keyOther, 'w', keyOther, 'w'}},
+        {"\x1bP1$r0;1m\x1b\\w\x1b_Gi=1;OK\x1b\\w\x1b^dd\x1b\\w",
+         {keyOther, 'w', keyOther, 'w', keyOther, 'w'}},
+        {"\x1b]0;\xd1\x9c\x1b\\w\x1bPdd\x07w", {keyOther, 'w', keyOther, 0x07, 'w'}},
+        // A string ends at a control byte, which is a key of its own; an Escape in it that
+        // is no ST begins the rest of the key.
+        {"\x1b]dd\rw\x1b_dd\x1b[Aw", {keyOther, keyEnter, 'w', keyUp, 'w'}},
         // Cut short by a byte that cannot be in it: one key up to there.
         {"\x1b[1;\rw", {keyOther, keyEnter, 'w'}},
         {"\x1b\rw", {keyOther, keyEnter, 'w'}},
@@ -267,6 +286,15 @@ TEST(console_test, the_decoder_takes_a_key_from_reads_as_they_arrive) {
         {{{"\xc3", 0}, {"\xa9", 250}}, {0xe9}},
         {{{"\xe2\x82", 0}, {"\xac", 300}}, {keyOther, keyOther}},
         {{{"\x1b", 0}, {"\x1b", 100}}, {keyOther, keyOther}},
+        // rxvt's Alt and an arrow come in one read; Escape and then an arrow do not.
+        {{{"\x1b\x1b[A", 0}}, {keyUp}},
+        {{{"\x1b", 0}, {"\x1b[A", 10}}, {keyOther, keyUp}},
+        // A mouse report and a string whose bytes come apart, each within the wait after the
+        // byte before; past it, what comes after is keys again.
+        {{{"\x1b[M", 0}, {" a", 100}, {"d", 200}}, {keyOther}},
+        {{{"\x1b[M ", 0}, {"ad", 300}}, {keyOther, 'a', 'd'}},
+        {{{"\x1b]11;rgb:dd", 0}, {"dd/dddd", 200}, {"\x1b\\", 400}}, {keyOther}},
+        {{{"\x1b]11;rgb:dd", 0}, {"dd", 300}}, {keyOther, 'd', 'd'}},
     };
     for (const TimedKeyCase& c : cases) {
         TableBytes bytes(c.reads);

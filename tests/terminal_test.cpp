@@ -182,6 +182,22 @@ TEST(terminal_test, a_lone_escape_is_one_key_without_waiting_for_the_next) {
     EXPECT_EQ(game.press("\x1b"), view);
 }
 
+// Mouse reports and terminals' answers (left on, or asked for, by a program run before) are
+// one key each, and rxvt's arrows with Shift, Ctrl or Alt steer as the arrows do.
+TEST(terminal_test, answers_and_mouse_reports_are_one_key_and_rxvt_arrows_steer) {
+    FourByFourGame game;
+    const std::string still = game.viewAfter("x");
+    for (const std::string other :
+         {"\x1b]11;rgb:dddd/dddd/dddd\x1b\\", "\x1b[M ad", "\x1bP1$r0m\x1b\\"}) {
+        EXPECT_EQ(game.press(other), still) << testing::PrintToString(other);
+    }
+    const std::string up = game.viewAfter("w");
+    for (const std::string arrow : {"\x1b[a", "\x1bOa", "\x1b\x1b[A"}) {
+        game.viewAfter("s");
+        EXPECT_EQ(game.press(arrow), up) << testing::PrintToString(arrow);
+    }
+}
+
 // The clear and the view after it reach the terminal together, so the screen never flickers.
 TEST(terminal_test, each_key_press_reaches_the_terminal_in_one_write) {
     FourByFourGame game;

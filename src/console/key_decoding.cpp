@@ -75,6 +75,11 @@ bool isArrowLetter(int byte) {
     return byte >= 'A' && byte <= 'D';
 }
 
+// rxvt's arrows with Shift (after "ESC [") or Ctrl (after "ESC O"): the letters in lower case.
+bool isModifiedArrowLetter(int byte) {
+    return byte >= 'a' && byte <= 'd';
+}
+
 int arrowKey(int letter) {
     switch (letter) {
     case 'A':
@@ -105,25 +110,43 @@ bool takeBytesIn(ByteSource& bytes, int low, int high) {
 
 // The body of a control sequence after its introducer: parameter bytes, intermediate bytes
 // and one final byte. An arrow is A to D with nothing but parameters before it (a modifier
-// such as Shift or Ctrl), and steers as the plain arrow does. A sequence cut short, by a
-// byte that cannot be in it or by the wait, is one key up to there.
+// such as Shift or Ctrl), or a to d alone (rxvt's), and steers as the plain arrow does. A
+// sequence cut short, by a byte that cannot be in it or by the wait, is one key up to there.
 int decodeSequenceBody(ByteSource& bytes) {
-    takeBytesIn(bytes, 0x30, 0x3f);
+    const bool parameters = takeBytesIn(bytes, 0x30, 0x3f);
     const bool intermediates = takeBytesIn(bytes, 0x20, 0x2f);
     const int final = peekNextOfKey(bytes);
     if (!isFinalByte(final)) {
         return keyOther;
     }
     bytes.take();
-    return !intermediates && isArrowLetter(final) ? arrowKey(final) : keyOther;
+    if (intermediates) {
+        return keyOther;
+    }
+    if (isArrowLetter(final)) {
+        return arrowKey(final);
+    }
+    if (!parameters && isModifiedArrowLetter(final)) {
+        return arrowKey(final - 'a' + 'A');
+    }
+    return keyOther;
 }
 
-// After "ESC [": a control sequence, or the Linux console's function keys "ESC [ [" and a
-// letter.
+// After "ESC [": a control sequence; the Linux console's function keys "ESC [ [" and a
+// letter; or a mouse report, "ESC [ M" and three bytes of any value (the button and the
+// place, left on by a program run before).
 int decodeControlSequence(ByteSource& bytes) {
-    if (peekNextOfKey(bytes) == '[') {
+    const int next = peekNextOfKey(bytes);
+    if (next == '[') {
         bytes.take();
         if (isFinalByte(peekNextOfKey(bytes))) {
+            bytes.take();
+        }
+        return keyOther;
+    }
+    if (next == 'M') {
+        bytes.take();
+        for (int taken = 0; taken < 3 && peekNextOfKey(bytes) >= 0; ++taken) {
             bytes.take();
         }
         return keyOther;
@@ -131,24 +154,77 @@ int decodeControlSequence(ByteSource& bytes) {
     return decodeSequenceBody(bytes);
 }
 
+constexpr int bell = 0x07;
+
+// How a control string (a terminal's answer, an OSC, DCS, APC or PM string) ended.
+enum class StringEnd { ended, cutByEscape };
+
+// Takes a control string after its introducer, up to and with its end: ST (Escape and a backslash), or for
+// an OSC string BEL too. The 8-bit ST is no end here: the string is UTF-8, where that byte
+// continues a character. Any other control byte, or the wait for the next byte, ends the
+// string before it, so neither an Enter nor the rest of the game is lost in one that never
+// ends. An Escape that is no ST cuts the string short and begins a sequence of its own.
+StringEnd takeControlString(ByteSource& bytes, bool endsAtBell) {
+    for (;;) {
+        const int byte = peekNextOfKey(bytes);
+        if (byte < 0x20 && byte != escape && !(endsAtBell && byte == bell)) {
+            return StringEnd::ended;
+        }
+        bytes.take();
+        if (byte == bell) {
+            return StringEnd::ended;
+        }
+        if (byte == escape) {
+            if (peekNextOfKey(bytes) != '\\') {
+                return StringEnd::cutByEscape;
+            }
+            bytes.take();
+            return StringEnd::ended;
+        }
+    }
+}
+
 // After the Escape byte. "ESC [" and "ESC O" (the keypad's and some terminals' arrows) begin
-// sequences; Escape and one other character is that character typed with Alt. An Escape
-// followed by a control character, another Escape included, or by nothing within the wait, is
-// a key of its own, and the byte after it begins the next key.
+// sequences, and "ESC ]", "ESC P", "ESC _" and "ESC ^" control strings; Escape and one other
+// character is that character typed with Alt. rxvt sends Alt and a key with a sequence of its
+// own as an Escape before that sequence, in the same read: Alt and an arrow steer as the
+// arrow. An Escape followed by a control character, an Escape in a read of its own included,
+// or by nothing within the wait, is a key of its own, and the byte after it begins the next
+// key.
 int decodeEscape(ByteSource& bytes) {
-    const int next = peekNextOfKey(bytes);
-    if (next < 0x20) {
-        return keyOther;
+    // An Escape taken into this key already: rxvt's Alt, or one that cut a string short.
+    bool escapeBefore = false;
+    for (;;) {
+        const int next = peekNextOfKey(bytes);
+        if (next == escape && !escapeBefore && bytes.sameRead()) {
+            bytes.take();
+            escapeBefore = true;
+            continue;
+        }
+        if (next < 0x20) {
+            return keyOther;
+        }
+        bytes.take();
+        switch (next) {
+        case '[':
+            return decodeControlSequence(bytes);
+        case 'O':
+            return decodeSequenceBody(bytes);
+        case ']':
+        case 'P':
+        case '_':
+        case '^':
+            if (takeControlString(bytes, next == ']') == StringEnd::ended) {
+                return keyOther;
+            }
+            // The string and the sequence that cut it short are one key.
+            escapeBefore = true;
+            break;
+        default:
+            takeRestOfCharacter(bytes, next);
+            return keyOther;
+        }
     }
-    bytes.take();
-    if (next == '[') {
-        return decodeControlSequence(bytes);
-    }
-    if (next == 'O') {
-        return decodeSequenceBody(bytes);
-    }
-    takeRestOfCharacter(bytes, next);
-    return keyOther;
 }
 
 // True when the next byte is the LF of a CR LF whose CR was taken last: at a terminal only if
