@@ -104,6 +104,13 @@ TEST(console_test, a_name_keeps_its_characters_and_drops_escape_sequences_and_co
         {"\x1b[D\x1b[C\x02 Bob\n", "Bob"},                 // no word at all: the next one counts
         {"A\x1b]11;rgb:0/0/0\x1b\\n\x1b[M #!n\n", "Ann"},  // an answer, a mouse report
         {"Ann\xe9\x9b\n", "Ann\xe9"},                      // no UTF-8: kept, but for a C1 byte
+        // Every valid character whole at the edges of each length, and none of the bytes of a
+        // form that encodes no character: overlong, a surrogate, beyond U+10FFFF.
+        {"\xd1\x80\xcf\x80\xc2\xa0\xdf\xbf\n", "\xd1\x80\xcf\x80\xc2\xa0\xdf\xbf"},  // р π
+        {"\xe0\xa0\x80\xef\xbf\xbd\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\n",
+         "\xe0\xa0\x80\xef\xbf\xbd\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
+        {"A\xc0\xaf\xc1\xbfn\xe0\x80\xafn\xe0\x9f\xbf\xf0\x8f\xbf\xbf\n", "Ann"},
+        {"A\xed\xa0\x80n\xed\xbf\xbfn\xf4\x90\x80\x80\xf7\xbf\xbf\xbf\n", "Ann"},
     };
     for (const auto& [typed, name] : cases) {
         ScriptedConsole console(typed);
@@ -163,7 +170,9 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"\x80\xffw", {keyOther, keyOther, 'w'}},
         {"\xe2\x82w", {keyOther, 'w'}},
         {"\xc3\x1b[A", {keyOther, keyUp}},
-        {"\xe0\x80\x80", {keyOther, keyOther, keyOther}},  // no character has two encodings
+        // No character has two encodings: an overlong form is one other key, as is a
+        // surrogate.
+        {"\xe0\x80\x80\xc0\xafw\xed\xa0\x80", {keyOther, keyOther, 'w', keyOther}},
         // Arrows with a modifier steer; Alt and a key, function keys of every kind, and
         // sequences with intermediates are one other key each.
         {"\x1b[1;2B\x1b[1;3C\x1b[1;6D\x1bO5A", {keyDown, keyRight, keyLeft, keyUp}},

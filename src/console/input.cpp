@@ -152,8 +152,10 @@ void skipBlanks() {
 
 constexpr int escape = 0x1b;
 
-// A word holds printable characters only. Bytes that are no UTF-8 are kept as typed (the
-// letters of a terminal set to another encoding) unless they are C1 controls there.
+// A word holds printable characters only. A byte that begins no UTF-8 character is kept as
+// typed (a letter of a terminal set to another encoding) unless it is a C1 control there;
+// the bytes of a UTF-8 form that encodes no character (an overlong form, a surrogate) are
+// dropped, so no other program reading the name back decodes them to a control or a slash.
 bool isControl(int codePoint) {
     return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
 }
@@ -184,7 +186,7 @@ void addToWord(std::string& word) {
     const int codePoint = decodeCharacter(input);
     if (codePoint >= 0 && !isControl(codePoint)) {
         appendUtf8(word, codePoint);
-    } else if (codePoint < 0 && !isControl(first)) {
+    } else if (codePoint == notUtf8 && !isControl(first)) {
         word.push_back(static_cast<char>(first));
     }
 }

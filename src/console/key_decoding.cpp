@@ -23,52 +23,44 @@ int peekNextOfKey(ByteSource& bytes) {
     return bytes.peekBy(bytes.lastArrival() + keyByteWait);
 }
 
-// How a UTF-8 character goes on after its first byte: how many bytes follow, and the range of
-// the second one (the first continuation is narrower after some first bytes, so that no
-// character has two encodings and none is a surrogate).
-struct Utf8Start {
-    int following;
-    int low;
-    int high;
-};
-
-Utf8Start utf8Start(int first) {
-    if (first >= 0xc2 && first <= 0xdf) {
-        return {1, 0x80, 0xbf};
-    }
-    if (first >= 0xe0 && first <= 0xef) {
-        return {2, first == 0xe0 ? 0xa0 : 0x80, first == 0xed ? 0x9f : 0xbf};
-    }
-    if (first >= 0xf0 && first <= 0xf4) {
-        return {3, first == 0xf0 ? 0x90 : 0x80, first == 0xf4 ? 0x8f : 0xbf};
-    }
-    return {0, 0, 0};
+// How many continuation bytes follow a first byte of a UTF-8 form: C0 to F7 begin forms of
+// two to four bytes, whether or not the form is a character's.
+int continuationsAfter(int first) {
+    return first >= 0xf0 ? (first <= 0xf7 ? 3 : 0) : first >= 0xe0 ? 2 : first >= 0xc0 ? 1 : 0;
 }
 
-// Takes the rest of the character whose first byte was taken: its code point, or -1 when that
-// byte begins no character. Bytes that do not continue it are left for what follows.
+bool isContinuation(int byte) {
+    return byte >= 0x80 && byte <= 0xbf;
+}
+
+// A form encodes a character only in its shortest form, and never a surrogate.
+bool encodesCharacter(int codePoint, int following) {
+    static constexpr int smallest[] = {0, 0x80, 0x800, 0x10000};
+    return codePoint >= smallest[following] && (codePoint < 0xd800 || codePoint > 0xdfff) &&
+           codePoint <= 0x10ffff;
+}
+
+// Takes the rest of the character whose first byte was taken: its code point; notUtf8 when
+// that byte begins no form, or one that is cut short (the bytes of it that came are taken);
+// noCharacter for a whole form that encodes no character.
 int takeRestOfCharacter(ByteSource& bytes, int first) {
     if (first < 0x80) {
         return first;
     }
-    const Utf8Start start = utf8Start(first);
-    if (start.following == 0) {
-        return -1;
+    const int following = continuationsAfter(first);
+    if (following == 0) {
+        return notUtf8;
     }
-    int codePoint = first & (0x3f >> start.following);
-    int low = start.low;
-    int high = start.high;
-    for (int taken = 0; taken < start.following; ++taken) {
+    int codePoint = first & (0x3f >> following);
+    for (int taken = 0; taken < following; ++taken) {
         const int byte = peekNextOfKey(bytes);
-        if (byte < low || byte > high) {
-            return -1;
+        if (!isContinuation(byte)) {
+            return notUtf8;
         }
         bytes.take();
         codePoint = (codePoint << 6) | (byte & 0x3f);
-        low = 0x80;
-        high = 0xbf;
     }
-    return codePoint;
+    return encodesCharacter(codePoint, following) ? codePoint : noCharacter;
 }
 
 bool isArrowLetter(int byte) {

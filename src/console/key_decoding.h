@@ -37,6 +37,10 @@ inline bool isLineEnd(int byte) {
 // Takes the next key from bytes: its value as readKey reports it (console.h), or -1 at the
 // end of input. A LF that completes the CR LF taken last is no key of its own.
 int decodeKey(ByteSource& bytes);
-// Takes the next character from bytes: its code point, or -1 when its first byte begins no
-// UTF-8 character (the bytes that seemed to continue it are taken with it).
+// What decodeCharacter gives for bytes that are no character: a first byte that begins no
+// UTF-8 form, or a form cut short (the end of input too); or a whole form that encodes no
+// character (an overlong form, a surrogate, beyond U+10FFFF).
+constexpr int notUtf8 = -1;
+constexpr int noCharacter = -2;
+// Takes the next character from bytes: its code point, or one of the two above.
 int decodeCharacter(ByteSource& bytes);
