@@ -119,8 +119,10 @@ TEST(console_test, a_name_keeps_its_characters_and_drops_escape_sequences_and_co
 }
 
 TEST(console_test, text_that_is_no_number_is_dropped_with_its_line) {
-    ScriptedConsole console("abc def\n99999999999\n-\n7\n");
+    // A NUL is text as any other byte, not the end of the input.
+    ScriptedConsole console(std::string("abc def\n99999999999\n-\n\0 5\n7\n", 28));
     int number = -1;
+    EXPECT_FALSE(readNumber(number));
     EXPECT_FALSE(readNumber(number));
     EXPECT_FALSE(readNumber(number));
     EXPECT_FALSE(readNumber(number));

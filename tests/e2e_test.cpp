@@ -385,6 +385,17 @@ TEST(e2e_test, menu_dialogs_through_a_pipe) {
     }
 }
 
+// A NUL is text like any other byte: it is no end of the input (a terminal would echo it as
+// "^@", so this one runs through a pipe only).
+TEST(e2e_test, a_nul_in_a_menu_line_is_no_end_of_input_through_a_pipe) {
+    TempWorkDir folder;
+    runThroughPipe(folder.path(),
+                   {line(std::string(1, '\0') + "\n", clearSequence + clearSequence + mainMenu),
+                    line(std::string("1\0", 2) + "\n",
+                         clearSequence + sizePrompt + clearSequence + invalidSizePrompt),
+                    sizeAccepted("4"), endOfInput()});
+}
+
 TEST(e2e_test, menu_dialogs_at_a_terminal) {
     for (const Scenario& scenario : menuScenarios()) {
         SCOPED_TRACE(scenario.name + (": " + visible(scriptOf(scenario.steps))));
