@@ -2,8 +2,8 @@
 #include "flow/screens.h"
 
 #include "console/console.h"
+#include "files/files.h"
 #include "history/result.h"
-#include "history/text_files.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 
 #include "board/game_state.h"
 #include "console/console.h"
-#include "history/text_files.h"
+#include "files/files.h"
 
 #include <ctime>
 #include <string>

@@ -1,0 +1,97 @@
+// The game's text files on disk: showing, appending and emptying, built once on the
+// platform's file operations.
+#include "files/files.h"
+
+#include "files/platform_files.h"
+
+#include <cstdint>
+
+namespace {
+
+bool writeAll(int file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const long written = writeSome(file, data, size);
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// What is not a regular file is not opened at all where that can be seen beforehand, and
+// given up once open otherwise (it may have come in its place meanwhile).
+int openRegular(const char* path, OpenFor use) {
+    if (existsButNotRegular(path)) {
+        return -1;
+    }
+    bool denied = false;
+    int file = openFile(path, use, denied);
+    // A history file the user may write but not read still takes records.
+    if (file < 0 && use == OpenFor::appending && denied) {
+        file = openFile(path, OpenFor::appendingUnread, denied);
+    }
+    if (file >= 0 && !isRegular(file)) {
+        closeFile(file);
+        return -1;
+    }
+    return file;
+}
+
+// True when what is appended starts a line of its own: the file is empty or ends with a
+// newline. A byte that cannot be read (a file the user may write but not read) counts as one.
+bool atStartOfLine(int file, std::int64_t length) {
+    if (length == 0) {
+        return true;
+    }
+    const int last = lastByte(file, length);
+    return last == '\n' || last < 0;
+}
+
+}  // namespace
+
+bool readTextFile(const char* path, const std::function<void(std::string_view)>& show) {
+    const int file = openRegular(path, OpenFor::reading);
+    if (file < 0) {
+        return false;
+    }
+    char block[65536];
+    long got = 0;
+    while ((got = readBlock(file, block, sizeof block)) > 0) {
+        show(std::string_view(block, static_cast<std::size_t>(got)));
+    }
+    closeFile(file);
+    return got == 0;
+}
+
+bool appendWhole(const char* path, const std::string& text) {
+    const int file = openRegular(path, OpenFor::appending);
+    if (file < 0) {
+        return false;
+    }
+    lockWhole(file);
+    std::int64_t length = 0;
+    bool whole = fileLength(file, length);
+    if (whole) {
+        // One write for the newline and the record, so that neither is ever there alone.
+        const std::string block = atStartOfLine(file, length) ? text : "\n" + text;
+        whole = writeAll(file, block.data(), block.size());
+        if (!whole) {
+            // A full disk or the file-size limit: what did get written is taken back. The
+            // lock keeps every other game's record out of what is cut.
+            truncateTo(file, length);
+        }
+    }
+    return closeFile(file) && whole;
+}
+
+bool emptyTextFile(const char* path) {
+    const int file = openRegular(path, OpenFor::emptying);
+    if (file < 0) {
+        return false;
+    }
+    lockWhole(file);
+    const bool emptied = truncateTo(file, 0);
+    return closeFile(file) && emptied;
+}
