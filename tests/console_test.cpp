@@ -281,7 +281,7 @@ TEST(console_test, file_text_is_shown_without_control_characters) {
         for (const std::string& piece : c.pieces) {
             printer.print(piece);
         }
-        printer.finish();
+        printer.endOfFile();
         EXPECT_EQ(console.output(), c.shown) << testing::PrintToString(c.pieces);
     }
 }

@@ -41,7 +41,7 @@ class FileTextPrinter {
 public:
     void print(std::string_view piece);
     // The end of the file: a CR held back is dropped, as it ended the last line.
-    void finish();
+    void endOfFile();
 
 private:
     bool heldCr_ = false;

@@ -18,7 +18,7 @@ bool showTextFile(const char* path) {
         shown.print(block);
         last = block.back();
     });
-    shown.finish();
+    shown.endOfFile();
     if (last != '\n') {
         print("\n");
     }

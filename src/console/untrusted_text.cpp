@@ -35,7 +35,7 @@ void FileTextPrinter::print(std::string_view piece) {
     ::print(shown);
 }
 
-void FileTextPrinter::finish() {
+void FileTextPrinter::endOfFile() {
     if (heldLead_) {
         ::print("\xc2");
     }
