@@ -526,12 +526,12 @@ TEST(reliability_test, a_ten_megabyte_help_file_and_a_binary_one_are_shown_whole
         binary += allByteValues();
     }
     // Every control character of the binary one but tab and newline is shown as "?" (no CR
-    // stands before a newline there, nor a C1 character); it ends without a newline, and the
-    // screen gets one after it.
+    // stands before a newline there), and so is every byte from 0x80 on, as none is part of a
+    // UTF-8 character there; it ends without a newline, and the screen gets one after it.
     std::string binaryShown = binary + "\n";
     for (char& byte : binaryShown) {
         const auto code = static_cast<unsigned char>(byte);
-        if ((code < 0x20 && byte != '\t' && byte != '\n') || code == 0x7f) {
+        if ((code < 0x20 && byte != '\t' && byte != '\n') || code >= 0x7f) {
             byte = '?';
         }
     }

@@ -41,6 +41,23 @@ void expectFound(const std::string& name, Found found, const std::string& conten
     }
 }
 
+namespace {
+
+// The game reads a file in blocks of 64 KiB: a euro sign across the first boundary, a C1
+// control across the second, a character cut short across the third.
+std::string blockSplitHelp(bool shown) {
+    constexpr std::size_t block = 65536;
+    std::string text(block - 1, 'a');
+    text += "\xe2\x82\xac";
+    text.append(2 * block - 1 - text.size(), 'b');
+    text += shown ? "?" : "\xc2\x9b";
+    text.append(3 * block - 1 - (shown ? text.size() + 1 : text.size()), 'c');
+    text += shown ? "?\n" : "\xe2\n";
+    return text;
+}
+
+}  // namespace
+
 std::vector<HelpFileCase> helpFileCases() {
     return {
         {"missing", Found::nothing, "", helpMissing},
@@ -49,5 +66,13 @@ std::vector<HelpFileCase> helpFileCases() {
         {"several lines", Found::file, "How to play\n\n  Keys: w a s d\nEnter plays\n",
          "How to play\n\n  Keys: w a s d\nEnter plays\n"},
         {"last line without a newline", Found::file, "first\nlast", "first\nlast\n"},
+        {"8-bit controls and bytes of no character", Found::file,
+         "\xc2\x9b"
+         "6n \x9b"
+         "6n \xc0\x9b \xe0\x80\x9b \xed\xa0\x80 \xff\n",
+         "?6n ?6n ?? ??? ??? ?\n"},
+        {"a character cut short by the end of the file", Found::file, "end \xe2\x82", "end ??\n"},
+        {"characters split between the blocks the file is read in", Found::file,
+         blockSplitHelp(false), blockSplitHelp(true)},
     };
 }
