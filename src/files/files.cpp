@@ -49,6 +49,10 @@ bool atStartOfLine(int file, std::int64_t length) {
     return last == '\n' || last < 0;
 }
 
+std::size_t blockSize(std::size_t room, std::int64_t left) {
+    return left < static_cast<std::int64_t>(room) ? static_cast<std::size_t>(left) : room;
+}
+
 }  // namespace
 
 bool readTextFile(const char* path, const std::function<void(std::string_view)>& show) {
@@ -56,13 +60,21 @@ bool readTextFile(const char* path, const std::function<void(std::string_view)>&
     if (file < 0) {
         return false;
     }
+    // Up to the length the file had when it was opened: one that another program keeps
+    // writing to would otherwise be shown for ever, and the pause after it never come.
+    std::int64_t left = 0;
+    if (!fileLength(file, left)) {
+        closeFile(file);
+        return false;
+    }
     char block[65536];
     long got = 0;
-    while ((got = readBlock(file, block, sizeof block)) > 0) {
+    while (left > 0 && (got = readBlock(file, block, blockSize(sizeof block, left))) > 0) {
         show(std::string_view(block, static_cast<std::size_t>(got)));
+        left -= got;
     }
     closeFile(file);
-    return got == 0;
+    return got >= 0;
 }
 
 bool appendWhole(const char* path, const std::string& text) {

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // Hands the file's bytes to show in blocks of a fixed size, so that a file of any size
-// takes no more memory than one block; false when it cannot be opened or read to its end.
+// takes no more memory than one block, up to the length the file had when it was opened;
+// false when it cannot be opened or read.
 bool readTextFile(const char* path, const std::function<void(std::string_view)>& show);
 // Appends text at the end of the file, creating it when missing, after a newline when the
 // file does not end with one. All of it or nothing: an append that fails half-way leaves
