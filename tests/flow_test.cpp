@@ -206,6 +206,19 @@ TEST_F(flow_test, history_report_and_delete_show_and_leave_the_file) {
     }
 }
 
+TEST_F(flow_test, delete_of_a_history_held_by_another_program_past_the_wait_leaves_it) {
+    writeFile(historyFileName, "a record\n");
+    const LockedElsewhere held(historyFileName, 20);
+    if (!held.locked()) {
+        GTEST_SKIP() << "no lock of the test's own meets the game's lock here";
+    }
+    const Session run = runProgram("3\n2\n94\n");
+    EXPECT_FALSE(run.ranOut);
+    EXPECT_EQ(run.output, menuScreen + clearSequence + historyMenu + clearSequence +
+                              historyNotDeleted + menuScreen + clearSequence);
+    EXPECT_EQ(readFile(historyFileName), "a record\n");
+}
+
 TEST_F(flow_test, history_entry_not_offered_shows_the_submenu_again_on_a_cleared_screen) {
     for (const char* choice : {"7", "0", "abc"}) {
         resetProgramState();

@@ -100,6 +100,18 @@ TEST_F(history_test, an_unwritable_history_file_is_reported_after_the_scores) {
     EXPECT_TRUE(std::filesystem::is_empty(historyFileName));
 }
 
+TEST_F(history_test, a_history_file_held_by_another_program_past_the_wait_is_left_as_it_was) {
+    const std::string kept = "kept from before\n";
+    writeFile(historyFileName, kept);
+    const LockedElsewhere held(historyFileName, 20);
+    if (!held.locked()) {
+        GTEST_SKIP() << "no lock of the test's own meets the game's lock here";
+    }
+    setBoard({"BB", "BW"});
+    EXPECT_EQ(runResult(), "Ann win !\nAnn scores :3\nBob scores :1\n" + historyMissing);
+    EXPECT_EQ(readFile(historyFileName), kept);
+}
+
 void useTimeZone(const char* zone) {
 #ifdef _WIN32
     _putenv_s("TZ", zone);

@@ -4,6 +4,7 @@
 
 #include "files/platform_files.h"
 
+#include <chrono>
 #include <cstdint>
 
 namespace {
@@ -49,6 +50,32 @@ bool atStartOfLine(int file, std::int64_t length) {
     return last == '\n' || last < 0;
 }
 
+// Ten seconds: long enough for any other game's record, short enough that the player is not
+// left wondering. Tests shorten it.
+std::chrono::milliseconds lockWaitLimit{10000};
+// How often the lock is tried meanwhile: a record written by another game takes a moment.
+constexpr int lockRetryMs = 10;
+
+// The file locked; where another program holds it, once beforeWaiting is done, waiting up to
+// the limit. False when the lock was not had by then.
+bool lockWithin(int file, const std::function<void()>& beforeWaiting) {
+    LockTry got = tryLockWhole(file);
+    if (got != LockTry::heldElsewhere) {
+        return true;
+    }
+    if (beforeWaiting) {
+        beforeWaiting();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + lockWaitLimit;
+    while ((got = tryLockWhole(file)) == LockTry::heldElsewhere) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        pauseFor(lockRetryMs);
+    }
+    return true;
+}
+
 std::size_t blockSize(std::size_t room, std::int64_t left) {
     return left < static_cast<std::int64_t>(room) ? static_cast<std::size_t>(left) : room;
 }
@@ -77,12 +104,16 @@ bool readTextFile(const char* path, const std::function<void(std::string_view)>&
     return got >= 0;
 }
 
-bool appendWhole(const char* path, const std::string& text) {
+bool appendWhole(const char* path, const std::string& text,
+                 const std::function<void()>& beforeWaiting) {
     const int file = openRegular(path, OpenFor::appending);
     if (file < 0) {
         return false;
     }
-    lockWhole(file);
+    if (!lockWithin(file, beforeWaiting)) {
+        closeFile(file);
+        return false;
+    }
     std::int64_t length = 0;
     bool whole = fileLength(file, length);
     if (whole) {
@@ -98,12 +129,21 @@ bool appendWhole(const char* path, const std::string& text) {
     return closeFile(file) && whole;
 }
 
-bool emptyTextFile(const char* path) {
+bool emptyTextFile(const char* path, const std::function<void()>& beforeWaiting) {
     const int file = openRegular(path, OpenFor::emptying);
     if (file < 0) {
         return false;
     }
-    lockWhole(file);
+    if (!lockWithin(file, beforeWaiting)) {
+        closeFile(file);
+        return false;
+    }
     const bool emptied = truncateTo(file, 0);
     return closeFile(file) && emptied;
+}
+
+std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit) {
+    const std::chrono::milliseconds before = lockWaitLimit;
+    lockWaitLimit = limit;
+    return before;
 }

@@ -3,6 +3,7 @@
 // never waited on, read or written, and is told as a file that cannot be opened.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,15 @@
 bool readTextFile(const char* path, const std::function<void(std::string_view)>& show);
 // Appends text at the end of the file, creating it when missing, after a newline when the
 // file does not end with one. All of it or nothing: an append that fails half-way leaves
-// the file as it was. Appends by other games wait for this one to finish.
-bool appendWhole(const char* path, const std::string& text);
-// Empties the file, creating it when missing; false when that cannot be done.
-bool emptyTextFile(const char* path);
+// the file as it was. Appends by other games wait for this one to finish; where another
+// program holds the file, beforeWaiting is done first, and the append waits for it up to the
+// lock wait limit, then fails with the file unchanged.
+bool appendWhole(const char* path, const std::string& text,
+                 const std::function<void()>& beforeWaiting = {});
+// Empties the file, creating it when missing, waiting for another program's lock as an append
+// does; false when that cannot be done.
+bool emptyTextFile(const char* path, const std::function<void()>& beforeWaiting = {});
+
+// How long appendWhole and emptyTextFile wait for another program to release the file: 10 s,
+// unless a test in the game's own process sets a shorter limit. Returns the limit before.
+std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -43,12 +44,24 @@ bool isRegular(int file) {
     return true;
 }
 
-void lockWhole(int file) {
+LockTry tryLockWhole(int file) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    while (fcntl(file, F_SETLKW, &whole) != 0 && errno == EINTR) {
+    while (fcntl(file, F_SETLK, &whole) != 0) {
+        if (errno == EACCES || errno == EAGAIN) {
+            return LockTry::heldElsewhere;
+        }
+        if (errno != EINTR) {
+            return LockTry::none;
+        }
     }
+    return LockTry::had;
+}
+
+void pauseFor(int milliseconds) {
+    const timespec span{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    nanosleep(&span, nullptr);
 }
 
 bool closeFile(int file) {

@@ -50,9 +50,19 @@ bool isRegular(int file) {
     return GetFileType(handleOf(file)) == FILE_TYPE_DISK;
 }
 
-void lockWhole(int file) {
+LockTry tryLockWhole(int file) {
     OVERLAPPED fromStart{};
-    LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &fromStart);
+    if (LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &fromStart)) {
+        return LockTry::had;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockTry::heldElsewhere
+                                                                      : LockTry::none;
+}
+
+void pauseFor(int milliseconds) {
+    Sleep(static_cast<DWORD>(milliseconds));
 }
 
 bool closeFile(int file) {

@@ -19,9 +19,16 @@ bool existsButNotRegular(const char* path);
 int openFile(const char* path, OpenFor use, bool& denied);
 // True for a regular file, whose reads and writes then wait as they should.
 bool isRegular(int file);
-// The whole file and all that may be appended to it; the lock goes with the close. Where the
-// file system has no locks the work is done without one.
-void lockWhole(int file);
+enum class LockTry {
+    had,
+    heldElsewhere,  // another program holds a lock on some of the file
+    none,           // the file system has no locks: the work is done without one
+};
+// Locks the whole file and all that may be appended to it, without waiting; the lock goes
+// with the close.
+LockTry tryLockWhole(int file);
+// Waits about that long; a signal may end the wait sooner.
+void pauseFor(int milliseconds);
 bool closeFile(int file);
 bool fileLength(int file, std::int64_t& length);
 // The file's last byte, or -1 when it cannot be read.

@@ -32,7 +32,8 @@ void reportHistory() {
 }
 
 void deleteHistory() {
-    if (emptyTextFile(historyFileName)) {
+    // The cleared screen is shown while the game waits for another program's lock.
+    if (emptyTextFile(historyFileName, flushOutput)) {
         print("Successfully deleted");
     } else {
         print("Game history file not deleted");

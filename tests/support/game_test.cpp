@@ -2,9 +2,15 @@
 #include "game_test.h"
 
 #include "board/game_state.h"
+#include "files/files.h"
 #include "screens.h"
 
+#include <chrono>
 #include <filesystem>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 void GameTest::SetUp() {
     resetProgramState();
@@ -75,4 +81,30 @@ std::vector<HelpFileCase> helpFileCases() {
         {"characters split between the blocks the file is read in", Found::file,
          blockSplitHelp(false), blockSplitHelp(true)},
     };
+}
+
+// An open file description's lock meets the game's process-wide one even in the same process.
+LockedElsewhere::LockedElsewhere(const std::string& path, int limitMs) {
+    previousLimitMs_ = setLockWaitLimit(std::chrono::milliseconds(limitMs)).count();
+#ifdef F_OFD_SETLK
+    file_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (file_ >= 0 && fcntl(file_, F_OFD_SETLK, &whole) != 0) {
+        close(file_);
+        file_ = -1;
+    }
+#else
+    (void)path;
+#endif
+}
+
+LockedElsewhere::~LockedElsewhere() {
+#ifndef _WIN32
+    if (file_ >= 0) {
+        close(file_);
+    }
+#endif
+    setLockWaitLimit(std::chrono::milliseconds(previousLimitMs_));
 }
