@@ -187,6 +187,9 @@ TEST_F(flow_test, history_report_and_delete_show_and_leave_the_file) {
          Found::nothing, ""},
         {"report", Found::file, "first line\nsecond line\n", "3\n1\n94\n",
          submenu + "first line\nsecond line\n", Found::file, "first line\nsecond line\n"},
+        {"report, lines ended by CR LF and by LF", Found::file, "first\r\nsecond\nthird\r\n",
+         "3\n1\n94\n", submenu + "first\nsecond\nthird\n", Found::file,
+         "first\r\nsecond\nthird\r\n"},
         {"delete, then report an empty screen", Found::file, "a record\n", "3\n2\n93\n1\n94\n",
          submenu + historyDeleted + menuScreen + submenu, Found::file, ""},
         {"delete makes a missing file", Found::nothing, "", "3\n2\n94\n", submenu + historyDeleted,
@@ -238,7 +241,7 @@ TEST_F(flow_test, history_written_by_real_games_is_reported_exactly) {
     const std::string fourByFour = "d\ra\rssddd\rwwa\rsaa\rs\r sdd\r  ";
     const Session run = runProgram("1\n4\n2\nAnn Bob\n" + fourByFour + "1\n0\n1\nCid\n 3\n1\n94\n");
     EXPECT_FALSE(run.ranOut);
-    const std::string history = readFile(historyFileName);
+    const std::string history = readHistoryFile(historyFileName);
     const std::string reported = menuScreen + clearSequence + historyMenu + clearSequence +
                                  history + menuScreen + clearSequence;
     ASSERT_GE(run.output.size(), reported.size());

@@ -56,7 +56,7 @@ TEST_F(history_test, result_shows_the_winner_or_a_draw_and_appends_a_record) {
         Player2.score = 50;
         const std::string before = localTimeText();
         EXPECT_EQ(runResult(), c.screen);
-        expectRecords(readFile(historyFileName), {c.record}, before, localTimeText());
+        expectRecords(readHistoryFile(historyFileName), {c.record}, before, localTimeText());
     }
 }
 
@@ -65,8 +65,8 @@ TEST_F(history_test, a_game_against_robat_is_recorded_under_player2) {
     setBoard({"WB", "WW"});
     const std::string before = localTimeText();
     EXPECT_EQ(runResult(), "Robat win !\nAnn scores :1\nRobat scores :3\n");
-    expectRecords(readFile(historyFileName), {{"Ann", robat, 2, "Robat win !", 1, 3, ""}}, before,
-                  localTimeText());
+    expectRecords(readHistoryFile(historyFileName), {{"Ann", robat, 2, "Robat win !", 1, 3, ""}},
+                  before, localTimeText());
 }
 
 TEST_F(history_test, records_are_appended_in_the_order_of_the_games) {
@@ -80,7 +80,7 @@ TEST_F(history_test, records_are_appended_in_the_order_of_the_games) {
     setBoard({});
     runResult();
     const std::string after = localTimeText();
-    const std::string history = readFile(historyFileName);
+    const std::string history = readHistoryFile(historyFileName);
     ASSERT_EQ(history.compare(0, kept.size(), kept), 0) << history;
     // The second record starts right after the first one's time line.
     expectRecords(
@@ -161,7 +161,7 @@ TEST_F(history_test, a_history_without_its_last_newline_gets_one_before_the_reco
     setBoard({"BB", "BW"});
     const std::string before = localTimeText();
     runResult();
-    const std::string history = readFile(historyFileName);
+    const std::string history = readHistoryFile(historyFileName);
     ASSERT_EQ(history.compare(0, kept.size() + 1, kept + "\n"), 0) << history;
     expectRecords(history.substr(kept.size() + 1), {{"Ann", "Bob", 2, "Ann win !", 3, 1, ""}},
                   before, localTimeText());

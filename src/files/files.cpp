@@ -117,8 +117,8 @@ bool appendWhole(const char* path, const std::string& text,
     std::int64_t length = 0;
     bool whole = fileLength(file, length);
     if (whole) {
-        // One write for the newline and the record, so that neither is ever there alone.
-        const std::string block = atStartOfLine(file, length) ? text : "\n" + text;
+        // One write for the line end and the record, so that neither is ever there alone.
+        const std::string block = appendedText(text, atStartOfLine(file, length), textLineEnd);
         whole = writeAll(file, block.data(), block.size());
         if (!whole) {
             // A full disk or the file-size limit: what did get written is taken back. The
@@ -127,6 +127,24 @@ bool appendWhole(const char* path, const std::string& text,
         }
     }
     return closeFile(file) && whole;
+}
+
+std::string withLineEnds(std::string_view text, std::string_view lineEnd) {
+    std::string ended;
+    ended.reserve(text.size() + text.size() / 16);
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        ended.append(text.substr(0, end));
+        ended.append(lineEnd);
+        text.remove_prefix(end + 1);
+    }
+    ended.append(text);
+    return ended;
+}
+
+std::string appendedText(std::string_view text, bool atStartOfLine, std::string_view lineEnd) {
+    std::string block = atStartOfLine ? std::string() : std::string(lineEnd);
+    block += withLineEnds(text, lineEnd);
+    return block;
 }
 
 bool emptyTextFile(const char* path, const std::function<void()>& beforeWaiting) {

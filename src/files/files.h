@@ -19,6 +19,15 @@ bool readTextFile(const char* path, const std::function<void(std::string_view)>&
 // lock wait limit, then fails with the file unchanged.
 bool appendWhole(const char* path, const std::string& text,
                  const std::function<void()>& beforeWaiting = {});
+// Records go to the file with the line ends of the platform's text files: CR LF on Windows,
+// LF elsewhere. Files with either, or both, are shown line by line as they stand.
+
+// Text whose lines end in LF, with each LF as lineEnd.
+std::string withLineEnds(std::string_view text, std::string_view lineEnd);
+// What is written at the end of a file to append text (lines ended by LF) to it: the text
+// with lineEnd for each LF, after a lineEnd of its own when the file's last line has none.
+std::string appendedText(std::string_view text, bool atStartOfLine, std::string_view lineEnd);
+
 // Empties the file, creating it when missing, waiting for another program's lock as an append
 // does; false when that cannot be done.
 bool emptyTextFile(const char* path, const std::function<void()>& beforeWaiting = {});

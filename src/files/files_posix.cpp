@@ -7,6 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
+const char* const textLineEnd = "\n";
+
 namespace {
 
 int openFlags(OpenFor use) {

@@ -8,11 +8,14 @@
 #define NOMINMAX
 #endif
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
+
+const char* const textLineEnd = "\r\n";
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// How lines end in the platform's text files.
+extern const char* const textLineEnd;
+
 enum class OpenFor {
     reading,
     appending,        // read as well, to see whether the file ends with a newline
