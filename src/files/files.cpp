@@ -104,6 +104,14 @@ bool readTextFile(const char* path, const std::function<void(std::string_view)>&
     return got >= 0;
 }
 
+bool readDataFile(const char* name, const std::function<void(std::string_view)>& show) {
+    if (!nothingNamed(name)) {
+        return readTextFile(name, show);
+    }
+    std::string installed;
+    return installedDataPath(name, installed) && readTextFile(installed.c_str(), show);
+}
+
 bool appendWhole(const char* path, const std::string& text,
                  const std::function<void()>& beforeWaiting) {
     const int file = openRegular(path, OpenFor::appending);

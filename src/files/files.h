@@ -12,6 +12,9 @@
 // takes no more memory than one block, up to the length the file had when it was opened;
 // false when it cannot be opened or read.
 bool readTextFile(const char* path, const std::function<void(std::string_view)>& show);
+// The same for a file of the game's data: the one in the working folder, or, only where the
+// working folder has nothing of that name at all, the one installed with the game.
+bool readDataFile(const char* name, const std::function<void(std::string_view)>& show);
 // Appends text at the end of the file, creating it when missing, after a newline when the
 // file does not end with one. All of it or nothing: an append that fails half-way leaves
 // the file as it was. Appends by other games wait for this one to finish; where another

@@ -2,10 +2,15 @@
 #include "files/platform_files.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
 
 const char* const textLineEnd = "\n";
 
@@ -24,7 +29,52 @@ int openFlags(OpenFor use) {
     }
 }
 
+// The program's own path, links resolved, from the system; empty where it cannot tell.
+std::string programPath() {
+#if defined(__linux__)
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    return length > 0 && static_cast<std::size_t>(length) < sizeof path
+               ? std::string(path, static_cast<std::size_t>(length))
+               : std::string();
+#elif defined(__APPLE__)
+    std::uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string given(size, '\0');
+    if (_NSGetExecutablePath(given.data(), &size) != 0) {
+        return std::string();
+    }
+    char* real = realpath(given.c_str(), nullptr);
+    const std::string path = real != nullptr ? real : "";
+    std::free(real);
+    return path;
+#else
+    return std::string();
+#endif
+}
+
 }  // namespace
+
+bool nothingNamed(const char* path) {
+    struct stat status {};
+    return lstat(path, &status) != 0 && errno == ENOENT;
+}
+
+bool installedDataPath(const char* name, std::string& path) {
+#ifdef REVERSI_DATA_FROM_PROGRAM
+    const std::string program = programPath();
+    const std::size_t slash = program.rfind('/');
+    if (slash == std::string::npos) {
+        return false;
+    }
+    path = program.substr(0, slash + 1) + REVERSI_DATA_FROM_PROGRAM + "/" + name;
+    return true;
+#else
+    (void)name;
+    (void)path;
+    return false;
+#endif
+}
 
 bool existsButNotRegular(const char* path) {
     struct stat status {};

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
@@ -36,15 +37,76 @@ HANDLE handleOf(int file) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(file));
 }
 
+// Paths are UTF-8 here, so that a folder of any name holds the game; Windows takes UTF-16.
+std::wstring wide(const std::string& text) {
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring converted(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), converted.data(),
+                        length);
+    return converted;
+}
+
+std::string utf8(const std::wstring& text) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string converted(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), converted.data(),
+                        length, nullptr, nullptr);
+    return converted;
+}
+
+// The program's own path, from the system; empty where it cannot tell.
+std::wstring programPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return std::wstring();
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 }  // namespace
+
+bool nothingNamed(const char* path) {
+    if (GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool installedDataPath(const char* name, std::string& path) {
+#ifdef REVERSI_DATA_FROM_PROGRAM
+    const std::wstring program = programPath();
+    const std::size_t slash = program.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) {
+        return false;
+    }
+    path = utf8(program.substr(0, slash + 1)) + REVERSI_DATA_FROM_PROGRAM + "\\" + name;
+    return true;
+#else
+    (void)name;
+    (void)path;
+    return false;
+#endif
+}
 
 bool existsButNotRegular(const char* path) {
     struct _stat64 status {};
-    return _stat64(path, &status) == 0 && (status.st_mode & _S_IFMT) != _S_IFREG;
+    return _wstat64(wide(path).c_str(), &status) == 0 && (status.st_mode & _S_IFMT) != _S_IFREG;
 }
 
 int openFile(const char* path, OpenFor use, bool& denied) {
-    const int file = _open(path, openFlags(use) | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    const int file =
+        _wopen(wide(path).c_str(), openFlags(use) | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     denied = file < 0 && errno == EACCES;
     return file;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // How lines end in the platform's text files.
 extern const char* const textLineEnd;
@@ -15,6 +16,14 @@ enum class OpenFor {
     emptying,
 };
 
+// Paths are as the platform's calls take them; on Windows, UTF-8.
+
+// True when nothing at all stands under the name: not even a link to nothing, or a file that
+// cannot be read.
+bool nothingNamed(const char* path);
+// The path of name in the folder the game's data was installed in, found from the program's
+// own place (links resolved, never from how it was started); false where there is none.
+bool installedDataPath(const char* name, std::string& path);
 // True when something other than a regular file stands under the name.
 bool existsButNotRegular(const char* path);
 // The open itself never waits (a FIFO would hold it until another program opened the other

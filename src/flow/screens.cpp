@@ -5,16 +5,19 @@
 #include "files/files.h"
 #include "history/result.h"
 
+#include <functional>
 #include <string_view>
 
 namespace {
 
 // Prints the file block by block, and a newline after a last line without one; false when it
 // cannot be read. The file is the user's: nothing in it may act on the terminal.
-bool showTextFile(const char* path) {
+using FileReader = bool (*)(const char*, const std::function<void(std::string_view)>&);
+
+bool showTextFile(const char* path, FileReader read = readTextFile) {
     char last = '\n';
     FileTextPrinter shown;
-    const bool readable = readTextFile(path, [&shown, &last](std::string_view block) {
+    const bool readable = read(path, [&shown, &last](std::string_view block) {
         shown.print(block);
         last = block.back();
     });
@@ -43,7 +46,7 @@ void deleteHistory() {
 }  // namespace
 
 void helpScreen() {
-    if (!showTextFile(helpFileName)) {
+    if (!showTextFile(helpFileName, readDataFile)) {
         print("Help not opened\n");
     }
     waitForKey();
