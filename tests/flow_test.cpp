@@ -10,6 +10,13 @@
 #include "test_support.h"
 
 #include <filesystem>
+#ifdef __linux__
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -220,6 +227,27 @@ TEST_F(flow_test, delete_of_a_history_held_by_another_program_past_the_wait_leav
     EXPECT_EQ(run.output, menuScreen + clearSequence + historyMenu + clearSequence +
                               historyNotDeleted + menuScreen + clearSequence);
     EXPECT_EQ(readFile(historyFileName), "a record\n");
+}
+
+TEST_F(flow_test, delete_that_cannot_empty_the_file_says_it_was_not_deleted) {
+#ifndef __linux__
+    GTEST_SKIP() << "no file here that opens for writing but cannot be cut short";
+#else
+    // A memory file sealed against shrinking opens for writing, but cannot be emptied.
+    const int sealed = memfd_create("history", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_GE(sealed, 0) << std::strerror(errno);
+    const std::string kept = "a record\n";
+    ASSERT_EQ(write(sealed, kept.data(), kept.size()), static_cast<ssize_t>(kept.size()));
+    ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_SHRINK), 0) << std::strerror(errno);
+    const std::string opened = "/proc/self/fd/" + std::to_string(sealed);
+    std::filesystem::create_symlink(opened, historyFileName);
+    const Session run = runProgram("3\n2\n94\n");
+    EXPECT_FALSE(run.ranOut);
+    EXPECT_EQ(run.output, menuScreen + clearSequence + historyMenu + clearSequence +
+                              historyNotDeleted + menuScreen + clearSequence);
+    EXPECT_EQ(readFile(opened), kept);
+    close(sealed);
+#endif
 }
 
 TEST_F(flow_test, history_entry_not_offered_shows_the_submenu_again_on_a_cleared_screen) {

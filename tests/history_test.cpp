@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -110,6 +113,28 @@ TEST_F(history_test, a_history_file_held_by_another_program_past_the_wait_is_lef
     setBoard({"BB", "BW"});
     EXPECT_EQ(runResult(), "Ann win !\nAnn scores :3\nBob scores :1\n" + historyMissing);
     EXPECT_EQ(readFile(historyFileName), kept);
+}
+
+TEST_F(history_test, a_history_file_the_user_may_write_but_not_read_gets_its_record) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file cannot be made writable but not readable here";
+#else
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "run as root, who reads any file: this needs an ordinary user";
+    }
+    namespace fs = std::filesystem;
+    const std::string kept = "kept from before\n";
+    writeFile(historyFileName, kept);
+    fs::permissions(historyFileName, fs::perms::owner_write);
+    setBoard({"BB", "BW"});
+    const std::string before = localTimeText();
+    EXPECT_EQ(runResult(), "Ann win !\nAnn scores :3\nBob scores :1\n");
+    fs::permissions(historyFileName, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string history = readHistoryFile(historyFileName);
+    ASSERT_EQ(history.compare(0, kept.size(), kept), 0) << history;
+    expectRecords(history.substr(kept.size()), {{"Ann", "Bob", 2, "Ann win !", 3, 1, ""}}, before,
+                  localTimeText());
+#endif
 }
 
 void useTimeZone(const char* zone) {

@@ -142,6 +142,56 @@ TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_g
     expectSameModes(before, game.modes());
 }
 
+// A signal that ends the read at a prompt leaves EINTR behind: no file loop after it may take
+// that for its own and go round for ever.
+TEST(reliability_test, a_resize_or_a_stop_at_a_prompt_leaves_help_and_history_to_finish) {
+    struct Interruption {
+        const char* what;
+        void (*cause)(PtySession&);
+    };
+    const Interruption interruptions[] = {
+        {"a resize", [](PtySession& game) { game.resize(30, 100); }},
+        {"Ctrl-Z and fg",
+         [](PtySession& game) {
+             game.sendSignal(SIGTSTP);
+             ASSERT_TRUE(game.waitStopped());
+             game.sendSignal(SIGCONT);
+         }},
+    };
+    struct Screen {
+        const char* what;
+        std::vector<std::string> lines;  // each typed at a prompt after the interruption
+        std::string shown;
+    };
+    const Screen screens[] = {
+        {"help", {"2\n"}, "Help text\n"},
+        {"report", {"3\n", "1\n"}, "a record\n"},
+        {"delete", {"3\n", "2\n"}, historyDeleted},
+    };
+    for (const Interruption& interruption : interruptions) {
+        SCOPED_TRACE(interruption.what);
+        TempWorkDir dir;
+        writeFile("Help.txt", "Help text\n");
+        writeFile("GameHistory.txt", "a record\n");
+        PtySession game(reversiBinary(), dir.path(), {}, true);
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(screen.what);
+            for (const std::string& line : screen.lines) {
+                ASSERT_TRUE(game.waitForLineRead());
+                interruption.cause(game);
+                game.send(line);
+            }
+            ASSERT_TRUE(game.waitForKeyRead()) << "the screen did not finish";
+            EXPECT_EQ(screenNow(game), screen.shown);
+            game.send("x");
+        }
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("4\n");
+        expectEndedNormally(game.wait());
+        EXPECT_EQ(readFile("GameHistory.txt"), "");
+    }
+}
+
 TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_restored) {
     // As in "reversi | head": the reader ends after the first screen of the game, and the
     // next screen, written in a key read, finds no one to take it. The game's status comes on
