@@ -166,6 +166,10 @@ TEST(reliability_test, a_resize_or_a_stop_at_a_prompt_leaves_help_and_history_to
     const Screen screens[] = {
         {"help", {"2\n"}, "Help text\n"},
         {"report", {"3\n", "1\n"}, "a record\n"},
+        {"a game's record",
+         {"1\n", "2\n", "2\n", "Ann\n", "Bob\n"},
+         finishedScreen({"WB", "BW"}, " DRAW !", {"Ann", 2}, {"Bob", 2})
+             .substr(clearSequence.size())},
         {"delete", {"3\n", "2\n"}, historyDeleted},
     };
     for (const Interruption& interruption : interruptions) {
