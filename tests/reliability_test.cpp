@@ -888,6 +888,30 @@ TEST(reliability_test, memory_does_not_grow_with_the_size_of_the_help_file) {
         << " KB with a 64 MB one";
 }
 
+// A long session shows Help and the history, plays games and empties the history again and
+// again: every file is closed after use, so the game never runs out of descriptors. It runs
+// with room for five files at once; a descriptor left open each time would use that up
+// within three rounds.
+TEST(reliability_test, files_used_again_and_again_never_use_up_the_descriptors) {
+    TempWorkDir dir;
+    writeFile("Help.txt", "Help text\n");
+    const std::string game = dir.path() + "/few_descriptors.sh";
+    writeFile(game, "#!/bin/sh\nulimit -n 8 || exit 99\nexec " + shellWord(reversiBinary()) + "\n");
+    ASSERT_EQ(chmod(game.c_str(), 0755), 0);
+    constexpr std::size_t rounds = 10;
+    std::string script;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        script += "2\nx1\n2\n2\nAnn\nBob\nx3\n1\nx3\n2\nx";
+    }
+    const PipedRun run = runPiped(game, dir.path(), script + "4\n", 20000);
+    expectEndedNormally(run.status);
+    EXPECT_EQ(countOccurrences(run.output, "Help text\n"), rounds);
+    EXPECT_EQ(countOccurrences(run.output, " DRAW !\n"), rounds);
+    EXPECT_EQ(countOccurrences(run.output, historyDeleted), rounds);
+    EXPECT_EQ(countOccurrences(run.output, helpMissing), 0u);
+    EXPECT_EQ(countOccurrences(run.output, historyMissing), 0u);
+}
+
 TEST(reliability_test, output_that_cannot_be_written_ends_the_game_with_status_1_and_its_reason) {
     const std::string game = shellWord(reversiBinary());
     {

@@ -187,6 +187,7 @@ TEST_F(turns_test, letters_in_either_case_and_arrows_steer_the_cursor) {
         {1, 1, "\x1b[H", 1, 1},
         {1, 1, "\x1b", 1, 1},
         {1, 1, " ", 1, 1},
+        {0, 1, "\x0e", 0, 1},  // a control character on a square open to play: no Enter
     });
 }
 
