@@ -106,7 +106,7 @@ TEST(console_test, a_name_keeps_its_characters_and_drops_escape_sequences_and_co
         {"\x1b[D\x1b[C\x02 Bob\n", "Bob"},                 // no word at all: the next one counts
         {"A\x1b]11;rgb:0/0/0\x1b\\n\x1b[M #!n\n", "Ann"},  // an answer, a mouse report
         {"Ann\xe9\x9b\n", "Ann\xe9"},                      // no UTF-8: kept, but for a C1 byte
-        {"A\xf8\x80n\xff\xbfn\n", "A\xf8n\xff\xbfn"},      // past F7 no byte begins a form
+        {"A\xf8\x80\x80\x80n\xff\xbfn\n", "A\xf8n\xff\xbfn"},  // past F7 no byte begins a form
         // Every valid character whole at the edges of each length, and none of the bytes of a
         // form that encodes no character: overlong, a surrogate, beyond U+10FFFF.
         {"\xd1\x80\xcf\x80\xc2\xa0\xdf\xbf\n", "\xd1\x80\xcf\x80\xc2\xa0\xdf\xbf"},  // р π
@@ -187,6 +187,7 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"\x1b\xc3\xa9w", {keyOther, 'w'}},
         {"\x1b[[Aw\x1b[[Ed", {keyOther, 'w', keyOther, 'd'}},
         {"\x1b[2 Aw", {keyOther, 'w'}},
+        {"\x1b[@w\x1bO@w", {keyOther, 'w', keyOther, 'w'}},
         {"\x1b[?1;2$yw", {keyOther, 'w'}},
         {"\x1bO2Pw", {keyOther, 'w'}},
         // rxvt's arrows: with Shift, with Ctrl, and with Alt (an Escape before the arrow).

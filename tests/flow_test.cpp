@@ -233,11 +233,13 @@ TEST_F(flow_test, delete_of_a_history_held_by_another_program_past_the_wait_leav
     if (!held.locked()) {
         GTEST_SKIP() << "no lock of the test's own meets the game's lock here";
     }
+    const int descriptor = nextDescriptor();
     const Session run = runProgram("3\n2\n94\n");
     EXPECT_FALSE(run.ranOut);
     EXPECT_EQ(run.output, menuScreen + clearSequence + historyMenu + clearSequence +
                               historyNotDeleted + menuScreen + clearSequence);
     EXPECT_EQ(readFile(historyFileName), "a record\n");
+    EXPECT_EQ(nextDescriptor(), descriptor) << "the file given up on was left open";
 }
 
 TEST_F(flow_test, delete_that_cannot_empty_the_file_says_it_was_not_deleted) {

@@ -111,8 +111,10 @@ TEST_F(history_test, a_history_file_held_by_another_program_past_the_wait_is_lef
         GTEST_SKIP() << "no lock of the test's own meets the game's lock here";
     }
     setBoard({"BB", "BW"});
+    const int descriptor = nextDescriptor();
     EXPECT_EQ(runResult(), "Ann win !\nAnn scores :3\nBob scores :1\n" + historyMissing);
     EXPECT_EQ(readFile(historyFileName), kept);
+    EXPECT_EQ(nextDescriptor(), descriptor) << "the file given up on was left open";
 }
 
 TEST_F(history_test, a_history_file_the_user_may_write_but_not_read_gets_its_record) {

@@ -84,6 +84,18 @@ std::vector<HelpFileCase> helpFileCases() {
 }
 
 // An open file description's lock meets the game's process-wide one even in the same process.
+int nextDescriptor() {
+#ifdef _WIN32
+    return -1;
+#else
+    const int probe = dup(STDERR_FILENO);
+    if (probe >= 0) {
+        close(probe);
+    }
+    return probe;
+#endif
+}
+
 LockedElsewhere::LockedElsewhere(const std::string& path, int limitMs) {
     previousLimitMs_ = setLockWaitLimit(std::chrono::milliseconds(limitMs)).count();
 #ifdef F_OFD_SETLK

@@ -41,6 +41,10 @@ struct HelpFileCase {
 };
 std::vector<HelpFileCase> helpFileCases();
 
+// The number the next file opened would get; the same after a routine as before it when the
+// routine left no file open. -1 where the game's files are no numbered descriptors (Windows).
+int nextDescriptor();
+
 // Holds a lock on the whole file as another program would, and shortens the game's wait for
 // it to limitMs, for the holder's life; locked() is false where the system has no lock of
 // the test's own that the game's lock meets.
