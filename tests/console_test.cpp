@@ -106,6 +106,7 @@ TEST(console_test, a_name_keeps_its_characters_and_drops_escape_sequences_and_co
         {"\x1b[D\x1b[C\x02 Bob\n", "Bob"},                 // no word at all: the next one counts
         {"A\x1b]11;rgb:0/0/0\x1b\\n\x1b[M #!n\n", "Ann"},  // an answer, a mouse report
         {"Ann\xe9\x9b\n", "Ann\xe9"},                      // no UTF-8: kept, but for a C1 byte
+        {"\xc3\xc0\n", "\xc3\xc0"},                        // Latin-1 "ÃÀ": no form at all
         {"A\xf8\x80\x80\x80n\xff\xbfn\n", "A\xf8n\xff\xbfn"},  // past F7 no byte begins a form
         // Every valid character whole at the edges of each length, and none of the bytes of a
         // form that encodes no character: overlong, a surrogate, beyond U+10FFFF.

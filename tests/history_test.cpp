@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -60,6 +61,15 @@ TEST_F(history_test, result_shows_the_winner_or_a_draw_and_appends_a_record) {
         const std::string before = localTimeText();
         EXPECT_EQ(runResult(), c.screen);
         expectRecords(readHistoryFile(historyFileName), {c.record}, before, localTimeText());
+#ifndef _WIN32
+        // Made as text files are: read and written by its owner, read by the others, as far
+        // as the umask lets; for no one to run.
+        const mode_t mask = umask(0);
+        umask(mask);
+        struct stat made {};
+        ASSERT_EQ(stat(historyFileName, &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, 0644 & ~mask);
+#endif
     }
 }
 
