@@ -315,15 +315,15 @@ TEST(console_test, at_a_terminal_a_screen_overwrites_the_last_one) {
     print("one\n\ntwo\n");
     waitForKey();
     EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n"));
-    // Text after a pause goes on where the screen stopped, and erases what is below it.
+    // Text after a pause goes on where the screen stopped: only it is sent.
     print("more");
     waitForKey();
-    EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n") + "more\x1b[J");
+    EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n") + "more");
 }
 
-// A screen ends by erasing what is below it, whether the next one comes in the same write or
-// in one of its own: keys typed ahead are drawn in one write.
-TEST(console_test, each_screen_at_a_terminal_ends_by_erasing_the_rest) {
+// Of the screens made before a read only the last is drawn; the next one sends what changed,
+// and leaves nothing of the one before.
+TEST(console_test, each_screen_at_a_terminal_leaves_nothing_of_the_one_before) {
     ScriptedConsole console("kk");
     useScreenOfSize(24, 80);
     clearScreen();
@@ -331,11 +331,11 @@ TEST(console_test, each_screen_at_a_terminal_ends_by_erasing_the_rest) {
     clearScreen();
     print("second");
     waitForKey();
+    EXPECT_EQ(console.output(), overwriting("second"));
     clearScreen();
     print("third\n");
     waitForKey();
-    EXPECT_EQ(console.output(),
-              overwriting("first\n") + overwriting("second") + overwriting("third\n"));
+    EXPECT_EQ(console.output(), overwriting("second") + "\rthird \n");
 }
 
 TEST(console_test, a_view_too_big_for_the_terminal_is_replaced_by_the_size_it_needs) {
@@ -346,17 +346,18 @@ TEST(console_test, a_view_too_big_for_the_terminal_is_replaced_by_the_size_it_ne
     clearScreen();
     printView(view);
     waitForKey();
-    // Four lines and the one the cursor rests on after them.
-    const std::string notice = overwriting("Make the terminal at least 5 lines by 30 columns\n");
+    // Four lines and the one the cursor rests on after them; broken between words to fit.
+    const std::string notice = overwriting("Make the terminal at least 5\nlines by 30 columns\n");
     EXPECT_EQ(console.output(), notice);
     // The pause goes on as usual, and the notice stays for all that follows on the screen.
     print("Invalid Move");
     waitForKey();
     EXPECT_EQ(console.output(), notice + notice);
-    // Resized to fit: the whole screen comes back.
+    // Resized to fit: the whole screen comes back, the terminal's cursor hidden while the
+    // view waits for a key.
     useScreenOfSize(5, 30);
     redrawScreen();
-    EXPECT_EQ(console.output(), notice + notice + overwriting(view + "Invalid Move"));
+    EXPECT_EQ(console.output(), notice + notice + hideCursor + overwriting(view + "Invalid Move"));
 }
 
 TEST(console_test, text_that_is_no_view_is_shown_however_small_the_terminal) {
@@ -365,7 +366,9 @@ TEST(console_test, text_that_is_no_view_is_shown_however_small_the_terminal) {
     clearScreen();
     print("1.Newgame\n2.Help\n3.Game History\n4.Exit\n");
     waitForKey();
-    EXPECT_EQ(console.output(), overwriting("1.Newgame\n2.Help\n3.Game History\n4.Exit\n"));
+    // A line wider than the terminal is broken where the terminal wraps it, so that each of
+    // its rows is erased.
+    EXPECT_EQ(console.output(), overwriting("1.Newgame\n2.Help\n3.Game His\ntory\n4.Exit\n"));
 }
 
 TEST(console_test, a_view_is_shown_as_it_is_through_a_pipe) {

@@ -11,12 +11,12 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,11 +118,27 @@ std::string answer(PtySession& session) {
                : printed;
 }
 
-// Compares the answer with the one expected; false on a difference.
+// What the terminal shows, compared with what it showed when the game sent every screen whole
+// (the bytes given, each answer's in turn): the game now sends only what changed, and the
+// terminal must end up the same after every answer. False on a difference.
 bool expectAnswer(PtySession& session, const std::string& expected, const std::string& after) {
-    const std::string shown = answer(session);
-    EXPECT_EQ(shown, expected) << "after typing " << after;
-    return shown == expected;
+    static pid_t watched = -1;
+    static std::string expectedSoFar;
+    if (watched != session.pid()) {
+        watched = session.pid();
+        expectedSoFar.clear();
+    }
+    answer(session);
+    expectedSoFar += expected;
+    std::string all = session.output();
+    if (all.size() >= leavingTerminal.size() &&
+        all.compare(all.size() - leavingTerminal.size(), std::string::npos, leavingTerminal) == 0) {
+        all.resize(all.size() - leavingTerminal.size());
+    }
+    const std::string shown = shownAfter(all);
+    const std::string wanted = shownAfter(expectedSoFar);
+    EXPECT_EQ(shown, wanted) << "after typing " << after;
+    return shown == wanted;
 }
 
 // Types the steps at the terminal, one after the other, each when the game waits for it, and
@@ -401,9 +417,10 @@ TEST(e2e_test, exit_leaves_a_cleared_screen_and_status_zero) {
     const ExitStatus status = session.wait();
     EXPECT_TRUE(status.exited);
     EXPECT_EQ(status.code, 0);
-    // The whole session: the menu, the echoed choice, one clear and nothing after it.
-    EXPECT_EQ(session.output(), sentToTerminal(startScreen) + onTerminal("4\n") +
-                                    sentToTerminal(clearSequence) + leavingTerminal);
+    // The whole session: the menu, the echoed choice, a cleared screen and nothing after it.
+    EXPECT_EQ(shownAfter(session.output()), "");
+    EXPECT_EQ(session.output().substr(session.output().size() - leavingTerminal.size()),
+              leavingTerminal);
 }
 
 // Two names typed on one line fill both names; a third word is dropped with the line and never
@@ -792,19 +809,19 @@ public:
                 continue;
             }
             // What comes next depends on Robat's move, which is unknown: a key shows it. It is
-            // taken by Ann's move, which redraws, or by a pause whose screen comes first.
-            if (!press("z")) {
+            // taken by Ann's move, which redraws, or by a pause, whose screen stays until a
+            // key after it; a screen that waits for a pause may be known already.
+            const std::string screen = screenAfterKey();
+            if (screen.empty()) {
                 return false;
             }
-            const std::string screen = nextScreen();
-            const std::string body = fromTerminal(screen).substr(clearSequence.size());
+            const std::string& body = screen;
             if (body.rfind("Ann turn :\n", 0) == 0) {
                 if (!followRobat(screen) || toMove_ != 'B') {
                     ADD_FAILURE() << "Ann asked to move out of turn";
                     return false;
                 }
-                EXPECT_EQ(screen,
-                          sentToTerminal(clearSequence + view("Ann", legalSquares(board_, 'B'))));
+                EXPECT_EQ(screen, shownFresh(view("Ann", legalSquares(board_, 'B'))));
                 annToMove = true;
             } else if (body.rfind("PASS!\n", 0) == 0) {
                 if (!followRobat(screen)) {
@@ -812,7 +829,7 @@ public:
                 }
                 EXPECT_TRUE(legalSquares(board_, toMove_).empty()) << toMove_ << " passed";
                 EXPECT_LT(discs(board_, 'B') + discs(board_, 'W'), 64) << "pass on a full board";
-                EXPECT_EQ(screen, sentToTerminal(clearSequence + "PASS!\n" + view("", {})));
+                EXPECT_EQ(screen, shownFresh("PASS!\n" + view("", {})));
                 ++passes_;
                 toMove_ = opponentOf(toMove_);
             } else if (body.find("Game Finished\n") != std::string::npos) {
@@ -821,11 +838,12 @@ public:
                 }
                 EXPECT_TRUE(legalSquares(board_, 'B').empty());
                 EXPECT_TRUE(legalSquares(board_, 'W').empty());
-                EXPECT_EQ(screen, sentToTerminal(finishedScreen(
+                EXPECT_EQ(screen, shownFresh(finishedScreen(
                                       board_, winnerLine("Ann", "Robat", board_),
                                       {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')})));
-                // The key already sent ends the last pause.
-                EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + mainMenu));
+                // A key ends the last pause.
+                session_.send("z");
+                EXPECT_EQ(nextScreen(), shownFresh(mainMenu));
                 return true;
             } else {
                 ADD_FAILURE() << "unexpected screen " << visible(screen);
@@ -837,24 +855,31 @@ public:
     }
 
 private:
-    // The next screen the game drew, from one clear to the next. Those drawn before the game
-    // next waits for a key are read at once and given out one by one.
+    // What the terminal shows once the game waits again (or has ended).
     std::string nextScreen() {
-        if (drawn_.empty()) {
-            const std::vector<std::string> frames =
-                splitFrames(answer(session_), screenStartAtTerminal);
-            EXPECT_EQ(visible(frames[0]), "") << "printed before a clear";
-            for (std::size_t k = 1; k < frames.size(); ++k) {
-                drawn_.push_back(screenStartAtTerminal + frames[k]);
+        answer(session_);
+        last_ = shownAfter(session_.output());
+        return last_;
+    }
+
+    // The screen after a key that shows what followed Robat's move: one kept from before, or
+    // the first that differs from the one shown (a key that ends a pause changes nothing
+    // until the next one is taken).
+    std::string screenAfterKey() {
+        if (!kept_.empty()) {
+            return std::exchange(kept_, std::string());
+        }
+        const std::string before = last_;
+        for (int presses = 0; presses < 3; ++presses) {
+            if (!press("z")) {
+                return "";
+            }
+            if (nextScreen() != before) {
+                return last_;
             }
         }
-        if (drawn_.empty()) {
-            ADD_FAILURE() << "no screen drawn";
-            return "";
-        }
-        const std::string screen = drawn_.front();
-        drawn_.pop_front();
-        return screen;
+        ADD_FAILURE() << "no new screen after three keys";
+        return "";
     }
 
     bool press(const std::string& keys) {
@@ -884,8 +909,7 @@ private:
                 return false;
             }
             cursor_ = steered(cursor_, k, 8);
-            EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + view("Ann", legal)))
-                << "after key " << k;
+            EXPECT_EQ(nextScreen(), shownFresh(view("Ann", legal))) << "after key " << k;
         }
         if (!press("\r")) {
             return false;
@@ -893,8 +917,14 @@ private:
         board_ = played(board_, target, 'B');
         toMove_ = 'W';
         ++annMoves_;
-        // Drawn before the marks are renewed: Ann's other squares are still marked.
-        EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + view("Robat", legal)));
+        // Drawn before the marks are renewed: Ann's other squares are still marked. Where
+        // Robat must pass, or the game ends, the screen of that stands in its place.
+        const std::string screen = nextScreen();
+        if (screen.rfind("Robat turn :\n", 0) == 0) {
+            EXPECT_EQ(screen, shownFresh(view("Robat", legal)));
+        } else {
+            kept_ = screen;
+        }
         return !::testing::Test::HasFailure();
     }
 
@@ -904,7 +934,7 @@ private:
         if (toMove_ != 'W' || legalSquares(board_, 'W').empty()) {
             return true;
         }
-        const Rows shown = boardOnScreen(fromTerminal(screen));
+        const Rows shown = boardOnScreen(screen);
         if (shown.size() != board_.size()) {
             ADD_FAILURE() << "no board on " << visible(screen);
             return false;
@@ -930,7 +960,8 @@ private:
     }
 
     PtySession& session_;
-    std::deque<std::string> drawn_;
+    std::string last_;  // the screen the terminal showed at the last look
+    std::string kept_;  // one shown already, not yet looked at
     Rows board_;
     Square cursor_{0, 0};
     char toMove_ = 'B';

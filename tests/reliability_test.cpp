@@ -52,7 +52,7 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 // What the terminal shows now.
 std::string screenNow(const PtySession& game) {
-    return lastFrame(fromTerminal(game.output()));
+    return shownAfter(game.output());
 }
 
 void expectSameModes(const termios& before, const termios& after) {
@@ -130,12 +130,11 @@ TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_g
     expectKeyMode(game.modes());
     game.takeOutput();
     game.send("d");
-    ASSERT_TRUE(game.waitFor("│ . x . . │ "));
     ASSERT_TRUE(game.waitForKeyRead());
     const std::string screen = game.takeOutput();
     EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
-    EXPECT_EQ(screenNow(game),
-              playingView("Ann", {"Ann", 2}, {"Bob", 2}, {".x..", "+WB.", ".BW+", "..+."}));
+    EXPECT_EQ(screenNow(game), shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                                      {".x..", "+WB.", ".BW+", "..+."})));
 
     game.sendSignal(SIGTERM);
     const ExitStatus status = game.wait();
@@ -178,12 +177,14 @@ TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
     }
     ASSERT_TRUE(game.waitForKeyRead()) << "the game took a terminal with nothing typed yet for "
                                           "the end of input";
-    EXPECT_EQ(screenNow(game), bareBoard({"....", ".WB.", ".BW.", "...."}));
+    EXPECT_EQ(screenNow(game), shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})));
     // Many screens at once, more than the terminal holds before the game must wait to write.
+    const long writes = finishedWrites(game.pid());
     game.send(std::string(400, 'd'));
-    for (int screen = 0; screen < 400; ++screen) {
-        ASSERT_TRUE(game.waitFor(" turn :")) << "screen " << screen + 1;
-    }
+    ASSERT_TRUE(game.waitUntil(
+        [&](const std::string&) { return finishedWrites(game.pid()) >= writes + 400; }));
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_NE(screenNow(game).find(" turn :"), std::string::npos);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
 }
@@ -242,11 +243,12 @@ struct FileFault {
 void playTwoByTwoGame(PtySession& game, const std::string& first, const std::string& second) {
     game.send("1\n2\n2\n" + first + "\n" + second + "\n");
     ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_EQ(clearSequence + screenNow(game),
-              finishedScreen({"WB", "BW"}, " DRAW !", {first, 2}, {second, 2}) + historyMissing);
+    EXPECT_EQ(screenNow(game),
+              shownFresh(finishedScreen({"WB", "BW"}, " DRAW !", {first, 2}, {second, 2}) +
+                         historyMissing));
     game.send("x");
     ASSERT_TRUE(game.waitForLineRead());
-    EXPECT_EQ(screenNow(game), mainMenu);
+    EXPECT_EQ(screenNow(game), shownFresh(mainMenu));
 }
 
 // Two games in the folder, each ending with the history file's message; the history file
@@ -430,8 +432,8 @@ TEST(reliability_test, every_byte_value_typed_as_keys_at_a_terminal_is_taken_as_
     ASSERT_TRUE(game.waitForKeyRead());
     game.takeOutput();
     game.send("d");
-    ASSERT_TRUE(game.waitFor(" turn :"));
     ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_NE(screenNow(game).find(" turn :"), std::string::npos);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
     expectSameModes(before, game.modes());
@@ -445,18 +447,19 @@ TEST(reliability_test, a_key_held_down_at_a_terminal_redraws_once_for_every_pres
     ASSERT_TRUE(game.waitForKeyRead());
     constexpr int presses = 10000;
     constexpr int burst = 250;  // what the terminal holds while the game draws
+    // Each press moves the x, so each is one write of what changed.
+    const long writes = finishedWrites(game.pid());
     for (int sent = 0; sent < presses; sent += burst) {
         game.send(std::string(burst, 'd'));
-        for (int k = 0; k < burst; ++k) {
-            ASSERT_TRUE(game.waitFor(" turn :")) << "screen " << sent + k + 1;
-        }
+        ASSERT_TRUE(game.waitUntil([&](const std::string&) {
+            return finishedWrites(game.pid()) >= writes + sent + burst;
+        })) << "screens after "
+            << sent;
         ASSERT_TRUE(game.waitForKeyRead());
     }
-    // Everything drawn up to the last key read is in.
-    EXPECT_EQ(countOccurrences(game.takeOutput(), " turn :"), 0u)
-        << "more screens than key presses";
+    EXPECT_EQ(finishedWrites(game.pid()), writes + presses) << "more screens than key presses";
     // 10,000 steps right on a row of four end where they began.
-    EXPECT_NE(screenNow(game).find("│ x + . . │ \n"), std::string::npos);
+    EXPECT_NE(screenNow(game).find("│ x + . . │\n"), std::string::npos);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
 }

@@ -3,6 +3,7 @@
 #include "process.h"
 #include "pty_session.h"
 #include "screens.h"
+#include "terminal_emulator.h"
 #include "test_support.h"
 #include "text_helpers.h"
 
@@ -41,11 +42,6 @@ std::string redrawnScreen(PtySession& game, long writesBefore) {
     })) << "nothing written again";
     EXPECT_TRUE(game.waitForKeyRead());
     return game.takeOutput();
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 std::string procFile(const PtySession& game, const std::string& name) {
@@ -123,10 +119,14 @@ public:
         EXPECT_TRUE(game_.waitFor("4.Exit"));
         game_.send(fourByFourGame);
         EXPECT_TRUE(game_.waitForKeyRead());
-        EXPECT_TRUE(endsWith(game_.takeOutput(), fourByFourEnd));
+        EXPECT_EQ(shown(), shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})));
+        game_.takeOutput();
     }
 
     PtySession& session() { return game_; }
+
+    // What the terminal shows now.
+    std::string shown() const { return shownAfter(game_.output()); }
 
     // Presses a key and returns all it brings, once the game waits for the next key.
     std::string press(const std::string& key) {
@@ -135,10 +135,10 @@ public:
         return game_.takeOutput();
     }
 
-    // The playing view after one key, as the game draws it; the reference for redraws.
+    // The playing view the terminal shows after one key.
     std::string viewAfter(const std::string& key) {
-        const std::string view = press(key);
-        EXPECT_TRUE(endsWith(view, fourByFourEnd)) << testing::PrintToString(view);
+        press(key);
+        const std::string view = shown();
         EXPECT_NE(view.find("Ann turn :"), std::string::npos) << view;
         return view;
     }
@@ -171,15 +171,15 @@ TEST(terminal_test, an_arrow_whose_bytes_come_apart_is_one_arrow) {
         }
     }
     ASSERT_TRUE(session.waitForKeyRead());
-    EXPECT_TRUE(session.waitUntil([&](const std::string& shown) { return endsWith(shown, up); }))
-        << "not one Up: " << testing::PrintToString(session.takeOutput());
+    EXPECT_EQ(game.shown(), up) << "not one Up";
 }
 
 TEST(terminal_test, a_lone_escape_is_one_key_without_waiting_for_the_next) {
     FourByFourGame game;
     const std::string view = game.viewAfter("x");
     // Told after the wait for the rest of a sequence, not when some later key comes.
-    EXPECT_EQ(game.press("\x1b"), view);
+    game.press("\x1b");
+    EXPECT_EQ(game.shown(), view);
 }
 
 // The clear and the view after it reach the terminal together, so the screen never flickers.
@@ -196,7 +196,8 @@ TEST(terminal_test, each_key_press_reaches_the_terminal_in_one_write) {
 }
 
 // Clearing the whole display would push the old screen into many terminals' scrollback, one
-// screen per key. The screen itself is the one the game prints through a pipe.
+// screen per key. The screen itself is the one the game prints through a pipe; drawn whole
+// (Ctrl-L), it is overwritten from the top left, with the cursor hidden again.
 TEST(terminal_test, a_redraw_overwrites_the_screen_from_the_top_left) {
     TempWorkDir dir;
     const PipedRun piped = runPiped(reversiBinary(), dir.path(), fourByFourGame + "d");
@@ -204,105 +205,11 @@ TEST(terminal_test, a_redraw_overwrites_the_screen_from_the_top_left) {
     ASSERT_NE(pipedView.find("│ . x . . │ \n"), std::string::npos) << pipedView;
 
     FourByFourGame game;
-    const std::string expected = sentToTerminal(clearSequence + pipedView);
-    EXPECT_EQ(game.press("d"), expected);
+    game.press("d");
+    EXPECT_EQ(game.shown(), shownFresh(pipedView));
+    EXPECT_EQ(game.press("\x0c"), hideCursor + sentToTerminal(clearSequence + pipedView));
     EXPECT_EQ(game.session().output().find(clearSequence), std::string::npos);
 }
-
-// What a terminal shows after it is sent some bytes: as much of one as the game's output
-// needs (characters, CR, LF, the cursor home, erasing a line or the screen), so a test can see
-// what is left on the screen. A line feed on the last line scrolls a line into the history.
-class TerminalScreen {
-public:
-    TerminalScreen(int lines, int columns)
-        : cells_(static_cast<std::size_t>(lines),
-                 std::vector<std::string>(static_cast<std::size_t>(columns), " ")) {}
-
-    void show(const std::string& bytes) {
-        for (std::size_t k = 0; k < bytes.size(); ++k) {
-            if (bytes[k] == '\x1b' && k + 1 < bytes.size() && bytes[k + 1] == '[') {
-                std::size_t end = k + 2;
-                while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) {
-                    ++end;
-                }
-                control(bytes.substr(k + 2, end - k - 2), end < bytes.size() ? bytes[end] : 0);
-                k = end;
-            } else if (bytes[k] == '\r') {
-                column_ = 0;
-            } else if (bytes[k] == '\n') {
-                lineFeed();
-            } else if ((static_cast<unsigned char>(bytes[k]) & 0xc0) == 0x80 && column_ > 0) {
-                cell(line_, column_ - 1) += bytes[k];  // the rest of a UTF-8 character
-            } else {
-                put(bytes[k]);
-            }
-        }
-    }
-
-    // The lines shown, without the blanks at their ends.
-    std::vector<std::string> lines() const {
-        std::vector<std::string> shown;
-        for (const auto& row : cells_) {
-            std::string line;
-            for (const std::string& character : row) {
-                line += character;
-            }
-            shown.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-        }
-        return shown;
-    }
-
-    int scrolledIntoHistory() const { return scrolled_; }
-
-private:
-    std::string& cell(std::size_t line, std::size_t column) { return cells_[line][column]; }
-
-    void put(char character) {
-        if (column_ == cells_[0].size()) {
-            column_ = 0;
-            lineFeed();
-        }
-        cell(line_, column_++) = std::string(1, character);
-    }
-
-    void lineFeed() {
-        if (line_ + 1 < cells_.size()) {
-            ++line_;
-            return;
-        }
-        cells_.erase(cells_.begin());
-        cells_.emplace_back(cells_[0].size(), " ");
-        ++scrolled_;
-    }
-
-    void eraseLine(std::size_t line, std::size_t from) {
-        for (std::size_t column = from; column < cells_[line].size(); ++column) {
-            cell(line, column) = " ";
-        }
-    }
-
-    void control(const std::string& parameters, char final) {
-        if (final == 'H' && parameters.empty()) {
-            line_ = 0;
-            column_ = 0;
-        } else if (final == 'K' && parameters.empty()) {
-            eraseLine(line_, column_);
-        } else if (final == 'J') {
-            const bool all = parameters == "2";
-            eraseLine(line_, all ? 0 : column_);
-            for (std::size_t line = all ? 0 : line_ + 1; line < cells_.size(); ++line) {
-                eraseLine(line, 0);
-            }
-        } else if (final != 'm') {
-            ADD_FAILURE() << "a control sequence the game does not send: " << parameters << final;
-        }
-    }
-
-    std::vector<std::vector<std::string>> cells_;
-    std::size_t line_ = 0;
-    std::size_t column_ = 0;
-    int scrolled_ = 0;
-};
 
 // The main menu drawn over the help text: nothing of the longer, wider screen is left, and
 // nothing went into the terminal's history.
@@ -315,55 +222,48 @@ TEST(terminal_test, a_smaller_screen_leaves_nothing_of_the_one_before) {
     writeFile("Help.txt", help);
     PtySession game(reversiBinary(), dir.path());
     game.resize(24, 80);
-    ASSERT_TRUE(game.waitFor("4.Exit" + screenEnd));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
     game.send("k");
-    ASSERT_TRUE(game.waitFor("4.Exit" + screenEnd));
-    TerminalScreen screen(24, 80);
-    screen.show(game.output());
+    ASSERT_TRUE(game.waitForLineRead());
+    TerminalEmulator screen(24, 80);
+    screen.feed(game.output());
     std::vector<std::string> expected = {"1.Newgame", "2.Help", "3.Game History", "4.Exit"};
     expected.resize(24);
     EXPECT_EQ(screen.lines(), expected);
     EXPECT_EQ(screen.scrolledIntoHistory(), 0);
 }
 
+// The terminal's content is not known after either: the screen is drawn whole, as Ctrl-L
+// draws it.
 TEST(terminal_test, a_resize_during_a_key_read_draws_the_screen_again) {
     FourByFourGame game;
-    const std::string view = game.viewAfter("d");
+    game.viewAfter("d");
+    const std::string whole = game.press("\x0c");
     PtySession& session = game.session();
     const long writes = finishedWrites(session.pid());
     session.resize(30, 100);
-    EXPECT_EQ(redrawnScreen(session, writes), view);
+    EXPECT_EQ(redrawnScreen(session, writes), whole);
 }
 
 TEST(terminal_test, ctrl_z_and_fg_draw_the_screen_again) {
     FourByFourGame game(true);
-    const std::string view = game.viewAfter("d");
+    game.viewAfter("d");
+    const std::string whole = game.press("\x0c");
     PtySession& session = game.session();
     const long writes = finishedWrites(session.pid());
     session.sendSignal(SIGTSTP);
     ASSERT_TRUE(session.waitStopped());
     session.sendSignal(SIGCONT);
-    EXPECT_EQ(redrawnScreen(session, writes), view);
+    EXPECT_EQ(redrawnScreen(session, writes), whole);
 }
 
-// How every screen of a 20 x 20 board ends at the terminal.
-std::string twentyByTwentyEnd() {
-    std::string border = "└";
-    for (int k = 0; k < 41; ++k) {
-        border += "─";
-    }
-    return border + "┘" + screenEnd;
-}
-
-// Types the keys one by one, each once the game waits for it; the screen each brings ends
-// with end.
-void typeKeys(PtySession& game, const std::string& keys, const std::string& end) {
+// Types the keys one by one, each once the game waits for it.
+void typeKeys(PtySession& game, const std::string& keys) {
     for (char key : keys) {
         game.send(std::string(1, key));
         ASSERT_TRUE(game.waitForKeyRead());
-        ASSERT_TRUE(game.waitFor(end));
     }
 }
 
@@ -373,9 +273,8 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     PtySession big(reversiBinary(), dir.path());
     big.send(twentyByTwenty);
     ASSERT_TRUE(big.waitForKeyRead());
-    ASSERT_TRUE(big.waitFor(twentyByTwentyEnd()));
-    typeKeys(big, "dd", twentyByTwentyEnd());
-    const std::string view = big.output().substr(big.output().rfind(screenStartAtTerminal));
+    typeKeys(big, "dd");
+    const std::string view = shownAfter(big.output());
     // Turn line, scores, 22 board lines, the blank lines and the cursor's line; 44 columns.
     const std::string notice =
         sentToTerminal(clearSequence + "Make the terminal at least 28 lines by 44 columns\n");
@@ -385,20 +284,25 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     game.send(twentyByTwenty);
     ASSERT_TRUE(game.waitForKeyRead());
     // The bare board of the first screen fits in 24 lines; the playing view does not. Keys
-    // are taken all the same.
-    ASSERT_TRUE(game.waitFor(twentyByTwentyEnd()));
+    // are taken all the same. With no board, the terminal's cursor is shown.
+    EXPECT_EQ(shownAfter(game.output()).find("Make the terminal"), std::string::npos);
     game.takeOutput();
     for (int press = 0; press < 2; ++press) {
         game.send("d");
         ASSERT_TRUE(game.waitForKeyRead());
-        EXPECT_EQ(game.takeOutput(), notice);
+        EXPECT_EQ(game.takeOutput(), (press == 0 ? showCursor : "") + notice);
     }
     long writes = finishedWrites(game.pid());
     game.resize(27, 44);
-    EXPECT_EQ(redrawnScreen(game, writes), notice);
+    // Broken between words to fit.
+    EXPECT_EQ(
+        redrawnScreen(game, writes),
+        sentToTerminal(clearSequence + "Make the terminal at least 28 lines by 44\ncolumns\n"));
     writes = finishedWrites(game.pid());
     game.resize(28, 44);
-    EXPECT_EQ(redrawnScreen(game, writes), view);
+    const std::string redrawn = redrawnScreen(game, writes);
+    EXPECT_EQ(redrawn.substr(0, hideCursor.size()), hideCursor);
+    EXPECT_EQ(shownAfter(game.output()), view);
 }
 
 std::size_t columnsOf(const std::string& line) {
@@ -421,12 +325,13 @@ TEST(terminal_test, the_shipped_help_fits_a_terminal_of_80_by_24) {
     ASSERT_TRUE(game.waitFor("4.Exit"));
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
-    const std::size_t lastLine = help.rfind('\n', help.size() - 2) + 1;
-    ASSERT_TRUE(game.waitFor(help.substr(lastLine, help.size() - 1 - lastLine) + screenEnd));
     // Shown whole; the pause waits on the line after it.
-    const std::string shown = lastFrame(fromTerminal(game.output()));
-    EXPECT_EQ(shown, help);
-    const std::vector<std::string> lines = splitLines(shown);
+    TerminalEmulator terminal(24, 80);
+    terminal.feed(game.output());
+    EXPECT_EQ(terminal.text(), shownFresh(help, 24, 80));
+    EXPECT_EQ(terminal.scrolledIntoHistory(), 0);
+    EXPECT_EQ(terminal.cursorLine(), static_cast<int>(splitLines(help).size()));
+    const std::vector<std::string> lines = splitLines(help);
     EXPECT_LE(lines.size(), 22u);
     for (const std::string& line : lines) {
         EXPECT_LE(columnsOf(line), 80u) << line;
@@ -441,10 +346,18 @@ TEST(terminal_test, a_paste_of_many_keys_loses_none_and_echoes_none) {
     constexpr int keys = 20000;
     FourByFourGame game;
     PtySession& session = game.session();
-    const std::string view = game.viewAfter("x");
+    game.viewAfter("d");
+    game.viewAfter("a");
+    // Right and back: each key moves the x, and sends the same change each time.
+    std::string view = game.press("d");
+    view += game.press("a");
+    std::string pairs;
+    for (int k = 0; k < keys / 2; ++k) {
+        pairs += "da";
+    }
     std::atomic<bool> pasted{false};
     std::thread paste([&] {
-        session.send(std::string(keys, 'x'));
+        session.send(pairs);
         pasted = true;
     });
     // The screens are read meanwhile, or the game would wait to write them; taken as they
@@ -460,8 +373,8 @@ TEST(terminal_test, a_paste_of_many_keys_loses_none_and_echoes_none) {
     paste.join();
     ASSERT_TRUE(session.waitForKeyRead(60000));
     shown += session.takeOutput();
-    EXPECT_EQ(countOccurrences(shown, view), static_cast<std::size_t>(keys));
-    EXPECT_EQ(shown.size(), view.size() * keys) << "more than the screens";
+    EXPECT_EQ(countOccurrences(shown, view), static_cast<std::size_t>(keys / 2));
+    EXPECT_EQ(shown.size(), view.size() * keys / 2) << "more than the screens";
 }
 
 // A terminal that another program left raw, as `stty raw -echo` does. The shell writes the
@@ -508,13 +421,12 @@ TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_s
     // Enter at a raw terminal sends CR, as at any other in key mode.
     game.send("1\r");
     ASSERT_TRUE(game.waitForLineRead());
-    EXPECT_EQ(game.takeOutput(), "1\r\n" + sentToTerminal(clearSequence + sizePrompt)) << "no echo";
+    EXPECT_EQ(game.takeOutput().substr(0, 3), "1\r\n") << "no echo";
+    EXPECT_EQ(shownAfter(game.output()), shownFresh(sizePrompt));
     game.send("4\r2\rAnn\rBob\r");
     ASSERT_TRUE(game.waitForKeyRead());
-    const std::string shown = game.takeOutput();
-    EXPECT_TRUE(endsWith(
-        shown, sentToTerminal(clearSequence + bareBoard({"....", ".WB.", ".BW.", "...."}))))
-        << "a staircase: " << testing::PrintToString(shown);
+    EXPECT_EQ(shownAfter(game.output()), shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})))
+        << "a staircase";
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
     raw.expectRawModes();

@@ -66,6 +66,9 @@ bool refill() {
         got = static_cast<std::size_t>(scriptInput->gcount());
     } else {
         got = terminalRead(chunk, sizeof chunk);
+        if (terminalMode == Mode::line) {
+            noteEcho(std::string_view(chunk, got));
+        }
     }
     inputBuffer.assign(chunk, got);
     inputPos = 0;
@@ -160,12 +163,14 @@ int readKey() {
     // Key mode goes on before the screen is shown, so a key pressed as soon as the screen
     // appears is never echoed or held back as part of a line.
     useMode(Mode::key);
-    flushOutput();
+    flushForRead(true);
     const int first = takeByte();
     if (first < 0) {
         endOfInput();
     }
-    return decodeKey(first);
+    const int key = decodeKey(first);
+    noteKey(key);
+    return key;
 }
 
 void waitForKey() {
@@ -174,7 +179,7 @@ void waitForKey() {
 
 bool readNumber(int& number) {
     useMode(Mode::line);
-    flushOutput();
+    flushForRead(false);
     skipBlanks();
     bool negative = false;
     int byte = peekByte();
@@ -208,7 +213,7 @@ bool readNumber(int& number) {
 
 std::string readWord() {
     useMode(Mode::line);
-    flushOutput();
+    flushForRead(false);
     std::string word;
     // A word of nothing but control characters is no word: the read goes on to the next.
     while (word.empty()) {
