@@ -2,7 +2,7 @@
 // model of what the terminal shows, sends only what changed, and puts a notice in place of a
 // board view that does not fit.
 #include "console/console.h"
-#include "console/console_parts.h"
+#include "console/console_internal.h"
 #include "console/screen_model.h"
 #include "console/screen_render.h"
 #include "console/terminal.h"
@@ -197,6 +197,9 @@ void setCursorHidden(bool hidden, bool wholeScreen, std::string& out) {
     if (hidden != cursorHidden || (hidden && wholeScreen)) {
         out += hidden ? hideCursorSequence : showCursorSequence;
         cursorHidden = hidden;
+        if (capturedOutput == nullptr) {
+            terminalNoteCursorHidden(hidden);
+        }
     }
 }
 
@@ -371,8 +374,8 @@ void flushForRead(bool keyRead) {
     }
 }
 
-void noteEcho(std::string_view typed) {
-    if (!atScreen() || !overwrites() || typed.empty()) {
+void noteTyped(std::string_view typed) {
+    if (readingKeys || !atScreen() || !overwrites() || typed.empty()) {
         return;
     }
     const std::string echo = echoOf(typed);

@@ -18,8 +18,9 @@ void finishOutput();
 // Before a read: the screen goes out, with the terminal's cursor hidden where a view waits
 // for a key (the board's x stands for it) and shown at every other read.
 void flushForRead(bool keyRead);
-// A line the terminal echoed as it was typed: it stays on the screen, under what follows.
-void noteEcho(std::string_view typed);
+// What a read from the terminal brought. At a line read the terminal echoed it as it was
+// typed: it stays on the screen, under what follows.
+void noteTyped(std::string_view typed);
 // A key read. After one that is no character (Ctrl-L, a function key, Escape), the next
 // screen is drawn whole: people press such keys for a clean screen.
 void noteKey(int key);
