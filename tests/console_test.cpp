@@ -1,12 +1,20 @@
 // Console rules on a scripted stream: one buffer for keys and lines; file text that cannot act
 // on the terminal; screens as a terminal of a given size gets them.
+#include "board/flipping.h"
+#include "board/game_state.h"
+#include "board/marking.h"
 #include "console/console.h"
+#include "console/screen_model.h"
+#include "console/screen_render.h"
+#include "display/board_view.h"
 #include "flow/program.h"
 #include "flow/screens.h"
 #include "screens.h"
+#include "terminal_emulator.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -377,6 +385,365 @@ TEST(console_test, a_view_is_shown_as_it_is_through_a_pipe) {
     printView(std::string(300, '-') + "\n");
     waitForKey();
     EXPECT_EQ(console.output(), clearSequence + std::string(300, '-') + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The model of the terminal's screen, and what is sent to make a terminal show a screen.
+
+// A model's rows as text, without the blanks at their ends.
+std::vector<std::string> rowsOf(const ScreenModel& model) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < model.rows(); ++row) {
+        std::string text;
+        model.appendRowText(text, row, 0, model.columns());
+        rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return rows;
+}
+
+struct LayoutCase {
+    int lines;
+    int columns;
+    std::string text;
+    std::vector<std::string> rows;
+    ScreenCursor cursor;
+    std::int64_t scrolled = 0;
+};
+
+TEST(console_test, the_screen_model_lays_text_out_as_a_terminal_does) {
+    const std::vector<LayoutCase> cases = {
+        {3, 10, "abc\ndef", {"abc", "def", ""}, {1, 3, false}},
+        // A row filled to the margin leaves a wrap pending: the newline after it takes one row.
+        {3, 5, "abcde", {"abcde", "", ""}, {0, 4, true}},
+        {3, 5, "abcdef", {"abcde", "f", ""}, {1, 1, false}},
+        {3, 5, "abcde\nf", {"abcde", "f", ""}, {1, 1, false}},
+        // A wide character that does not fit in the last column goes to the next row.
+        {2, 3, "ab\u6771", {"ab", "\u6771"}, {1, 2, false}},
+        {1, 4, "\u6771\u4eac", {"\u6771\u4eac"}, {0, 3, true}},
+        // Tabs go to the next stop of eight, the last column at most.
+        {1, 20, "a\tb", {"a       b"}, {0, 9, false}},
+        {1, 12, "abcdefghij\tk", {"abcdefghij k"}, {0, 11, true}},
+        // A line feed on the last row scrolls.
+        {2, 5, "1\n2\n3\n", {"3", ""}, {1, 0, false}, 2},
+        // A mark goes with the character before it; a byte that begins no character is one
+        // replacement character.
+        {1, 5, "e\u0301x", {"e\u0301x"}, {0, 2, false}},
+        {1,
+         5,
+         "a\xff"
+         "b",
+         {"a\ufffd"
+          "b"},
+         {0, 3, false}},
+        // The board's glyphs take one column each.
+        {1, 8, "\u2502 \u25a0 \u25a1 \u2502", {"\u2502 \u25a0 \u25a1 \u2502"}, {0, 7, false}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns));
+        ScreenModel model;
+        model.reset(c.lines, c.columns);
+        model.write(c.text);
+        EXPECT_EQ(rowsOf(model), c.rows);
+        EXPECT_EQ(model.cursor().row, c.cursor.row);
+        EXPECT_EQ(model.cursor().column, c.cursor.column);
+        EXPECT_EQ(model.cursor().wrapPending, c.cursor.wrapPending);
+        EXPECT_EQ(model.scrolledLines(), c.scrolled);
+    }
+}
+
+TEST(console_test, characters_take_the_columns_a_terminal_gives_them) {
+    const std::vector<std::pair<char32_t, int>> cases = {
+        {U'a', 1},   {0xe9, 1},     {0x416, 1},  {0x2500, 1},  {0x25a0, 1},  {0x25a1, 1},
+        {0x0301, 0}, {0x200b, 0},   {0xfe0f, 0}, {0xe01ef, 0}, {0x1100, 2},  {0x4e00, 2},
+        {0x9fff, 2}, {0xac00, 2},   {0xff21, 2}, {0x3000, 2},  {0x1f600, 2}, {0x20000, 2},
+        {0x0378, 1}, {0x10ffff, 1}, {0xfffd, 1}, {0x3099, 0},  {0xd7a3, 2},  {0xd7a4, 1},
+    };
+    for (const auto& [character, width] : cases) {
+        EXPECT_EQ(characterWidth(character), width) << std::hex << character;
+    }
+}
+
+// What a terminal of this size shows after the bytes, newlines as the terminal gets them.
+std::vector<std::string> shownBy(const std::string& bytes, int lines, int columns) {
+    TerminalEmulator terminal(lines, columns);
+    terminal.feed(bytes, true);
+    return terminal.lines();
+}
+
+ScreenModel modelOf(const std::string& text, int lines, int columns) {
+    ScreenModel model;
+    model.reset(lines, columns);
+    model.write(text);
+    return model;
+}
+
+// Random screens of the kinds the game draws: words, wide characters, board glyphs, tabs,
+// lines longer than the window.
+std::string randomScreen(std::mt19937& random, int lines) {
+    const std::vector<std::string> pieces = {
+        "a",      "bc",      " ",  "Score:",  "\u6771",   "\u4eac",
+        "\u25a0", "\u2502 ", "\t", "e\u0301", "xyzxyzxyz"};
+    std::string text;
+    const int rows = std::uniform_int_distribution<int>(0, lines - 1)(random);
+    for (int row = 0; row < rows; ++row) {
+        const int length = std::uniform_int_distribution<int>(0, 8)(random);
+        for (int k = 0; k < length; ++k) {
+            text +=
+                pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// Whatever the two screens, the terminal shows the second after its difference, and the
+// cursor is where the second's text left it.
+TEST(console_test, the_difference_of_two_screens_leaves_the_second_on_the_terminal) {
+    std::mt19937 random(18);
+    for (int round = 0; round < 3000; ++round) {
+        const int lines = std::uniform_int_distribution<int>(2, 8)(random);
+        const int columns = std::uniform_int_distribution<int>(1, 14)(random);
+        const std::string first = randomScreen(random, lines);
+        std::string second = randomScreen(random, lines);
+        if (round % 3 == 0) {
+            second += "Invalid Move";  // ends on a row of its own, without a newline
+        }
+        SCOPED_TRACE(testing::PrintToString(first) + " then " + testing::PrintToString(second) +
+                     " at " + std::to_string(lines) + " x " + std::to_string(columns));
+        ScreenModel shown = modelOf(first, lines, columns);
+        const ScreenModel next = modelOf(second, lines, columns);
+        if (next.scrolledLines() > 0 || shown.scrolledLines() > 0) {
+            continue;  // taller than the window: written whole, not by difference
+        }
+        if (round % 4 == 1) {
+            shown.forgetFrom(std::uniform_int_distribution<int>(0, lines)(random));
+        }
+        std::string bytes;
+        Overwriter whole;
+        whole.start(columns);
+        whole.append(clearSequence + first, bytes);
+        whole.finish(bytes);
+        TerminalEmulator terminal(lines, columns);
+        terminal.feed(bytes, true);
+        int firstUnknown = 0;
+        while (firstUnknown < lines && shown.rowKnown(firstUnknown)) {
+            ++firstUnknown;
+        }
+        // What the rows show from there is not known, nor where the cursor is.
+        for (int row = firstUnknown; row < lines; ++row) {
+            terminal.feed("\x1b[" + std::to_string(row + 1) + "H?", true);
+        }
+        std::string difference;
+        appendDifference(shown, next, difference);
+        terminal.feed(difference, true);
+        ASSERT_EQ(terminal.lines(), shownBy(second, lines, columns))
+            << testing::PrintToString(difference) << " rows known up to " << firstUnknown;
+        ASSERT_EQ(terminal.cursorLine(), next.cursor().row);
+        ASSERT_EQ(terminal.cursorColumn(), next.cursor().column);
+        // The same screen again sends nothing.
+        if (shown.allKnown() && shown.cursorKnown() && first == second) {
+            EXPECT_EQ(difference, "");
+        }
+    }
+}
+
+// A screen written whole at a known width: the same cells as the text itself gives on a blank
+// terminal, each of its rows erased as it begins.
+TEST(console_test, a_screen_written_whole_shows_its_text_wrapped_and_nothing_else) {
+    std::mt19937 random(21);
+    for (int round = 0; round < 1000; ++round) {
+        const int lines = std::uniform_int_distribution<int>(2, 8)(random);
+        const int columns = std::uniform_int_distribution<int>(1, 14)(random);
+        const std::string old = randomScreen(random, lines) + "old old old old";
+        const std::string text = randomScreen(random, lines);
+        TerminalEmulator terminal(lines, columns);
+        terminal.feed(old, true);
+        std::string bytes;
+        Overwriter whole;
+        whole.start(columns);
+        // In pieces, a character cut in two among them (a clear is never cut: it goes into
+        // the output whole).
+        const std::string all = clearSequence + text;
+        const std::size_t cut =
+            std::uniform_int_distribution<std::size_t>(clearSequence.size(), all.size())(random);
+        whole.append(all.substr(0, cut), bytes);
+        whole.append(all.substr(cut), bytes);
+        whole.finish(bytes);
+        terminal.feed(bytes, true);
+        if (modelOf(text, lines, columns).scrolledLines() == 0) {
+            ASSERT_EQ(terminal.lines(), shownBy(text, lines, columns))
+                << testing::PrintToString(text) << " at " << columns;
+        }
+    }
+}
+
+// Output captured as a terminal of this size gets it, fed to an emulator of that size.
+class TerminalOfSize {
+public:
+    TerminalOfSize(int lines, int columns, const std::string& script = "")
+        : console_(script), terminal_(lines, columns) {
+        useScreenOfSize(lines, columns);
+    }
+
+    // What reached the terminal since the last look.
+    std::string sent() {
+        const std::string& all = console_.output();
+        std::string bytes = all.substr(seen_);
+        seen_ = all.size();
+        terminal_.feed(bytes, true);
+        return bytes;
+    }
+    TerminalEmulator& terminal() { return terminal_; }
+    ScriptedConsole& console() { return console_; }
+
+private:
+    ScriptedConsole console_;
+    TerminalEmulator terminal_;
+    std::size_t seen_ = 0;
+};
+
+// The playing view as a key shows it: the screen cleared, the view printed, and the output
+// written at the read that follows.
+void showPlayingView() {
+    clearScreen();
+    printMap();
+    flushOutput();
+}
+
+void startEightByEight() {
+    resetProgramState();
+    Player1.name = "Ann";
+    Player2.name = "Bob";
+    setBoard({"........", "........", "........", "...WB...", "...BW...", "........", "........",
+              "........"});
+    markLegalSquares();
+}
+
+// Only the x changes; the bytes are exact: the cursor to the old square, its dot, the blank
+// between (shorter than a move), the x, and the cursor back below the board.
+TEST(console_test, a_cursor_key_sends_only_the_two_squares_it_changes) {
+    startEightByEight();
+    TerminalOfSize screen(24, 80);
+    cursor_i = 0;
+    cursor_j = 0;
+    showPlayingView();
+    screen.sent();
+    cursor_j = 1;
+    showPlayingView();
+    EXPECT_EQ(screen.sent(), "\x1b[7;3H. x\x1b[16H");
+    cursor_i = 1;
+    showPlayingView();
+    EXPECT_EQ(screen.sent(), "\x1b[7;5H.\x1b[B\bx\x1b[16H");
+    EXPECT_EQ(screen.terminal().text(),
+              shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                     {"........", ".x......", "...+....", "..+WB...", "...BW+..",
+                                      "....+...", "........", "........"}),
+                         24, 80));
+    resetProgramState();
+}
+
+// Every cursor key of a walk round the board: at most 30 bytes on 8 x 8 and 120 on
+// 100 x 100, where drawing the view whole takes 430 and 22,602.
+TEST(console_test, cursor_keys_stay_within_their_byte_budget) {
+    for (const int size : {8, 100}) {
+        SCOPED_TRACE(size);
+        resetProgramState();
+        Player1.name = "Ann";
+        Player2.name = "Robat";
+        gamesize = size;
+        make(size);
+        map(size);
+        markLegalSquares();
+        TerminalOfSize screen(120, 250);
+        showPlayingView();
+        screen.sent();
+        const std::size_t budget = size == 8 ? 30 : 120;
+        std::size_t largest = 0;
+        const std::string walk = std::string(size + 3, 'd') + std::string(size + 3, 's') +
+                                 std::string(size + 3, 'a') + std::string(size + 3, 'w');
+        for (const char key : walk) {
+            cursor_i += key == 's' ? 1 : key == 'w' ? -1 : 0;
+            cursor_j += key == 'd' ? 1 : key == 'a' ? -1 : 0;
+            showPlayingView();
+            largest = std::max(largest, screen.sent().size());
+        }
+        EXPECT_LE(largest, budget);
+        EXPECT_GT(largest, 0u);
+        resetProgramState();
+    }
+}
+
+// The characters of a line of the board's screens, each one column wide.
+std::u32string charactersOf(const std::string& line) {
+    std::u32string characters;
+    for (std::size_t at = 0; at < line.size();) {
+        char32_t character = 0;
+        takeCharacter(line, at, character);
+        characters += character;
+    }
+    return characters;
+}
+
+// A random game on 8 x 8: each disc placed sends at most 8 bytes for each cell it changes,
+// the moves of the cursor included, and the terminal shows what a blank one would.
+TEST(console_test, a_disc_placed_sends_at_most_eight_bytes_a_changed_cell) {
+    resetProgramState();
+    Player1.name = "Ann";
+    Player2.name = "Robat";
+    gamesize = 8;
+    make(8);
+    map(8);
+    std::mt19937 random(20);
+    TerminalOfSize screen(24, 80);
+    for (int ply = 0; ply < 60; ++ply) {
+        clearPossible();
+        markLegalSquares();
+        if (numberOfPossible == 0) {
+            turn = !turn;
+            clearPossible();
+            markLegalSquares();
+            if (numberOfPossible == 0) {
+                break;
+            }
+        }
+        std::vector<std::pair<int, int>> legal;
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 8; ++j) {
+                if (gameboard[i][j].possible) {
+                    legal.emplace_back(i, j);
+                }
+            }
+        }
+        const auto [i, j] = legal[random() % legal.size()];
+        cursor_i = i;
+        cursor_j = j;
+        showPlayingView();
+        screen.sent();
+        const std::vector<std::string> before = screen.terminal().lines();
+        gameboard[i][j].piece = turn ? 'B' : 'W';
+        checkSurround(i, j);
+        turn = !turn;
+        showPlayingView();
+        const std::string bytes = screen.sent();
+        const std::vector<std::string> after = screen.terminal().lines();
+        std::size_t changed = 0;
+        for (std::size_t row = 0; row < after.size(); ++row) {
+            std::u32string old = charactersOf(before[row]);
+            std::u32string now = charactersOf(after[row]);
+            old.resize(80, U' ');
+            now.resize(80, U' ');
+            for (std::size_t column = 0; column < 80; ++column) {
+                changed += old[column] != now[column] ? 1 : 0;
+            }
+        }
+        ASSERT_GT(changed, 0u);
+        EXPECT_LE(bytes.size(), 8 * changed) << "ply " << ply << ": " << changed << " cells";
+    }
+    resetProgramState();
 }
 
 }  // namespace

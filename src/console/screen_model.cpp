@@ -143,14 +143,16 @@ void ScreenModel::put(char32_t character, int width) {
         at(row, column - 1) = ScreenCell();
     }
     const int last = column + width - 1;
-    if (last + 1 < columns_ && at(row, last).width == 2) {
-        at(row, last + 1) = ScreenCell();
+    int end = last + 1;
+    if (end < columns_ && at(row, last).width == 2) {
+        at(row, end) = ScreenCell();
+        ++end;
     }
     first = ScreenCell{character, 0, static_cast<std::uint8_t>(width)};
     if (width == 2) {
         at(row, column + 1) = ScreenCell{0, 0, 0};
     }
-    markWritten(row, std::min(last + 2, columns_));
+    markWritten(row, end);
     if (last + 1 >= columns_) {
         cursor_.column = columns_ - 1;
         cursor_.wrapPending = true;

@@ -152,6 +152,10 @@ private:
         const int nextEnd = textEnd(next_, row);
         int column = 0;
         while (column < end) {
+            if (column >= nextEnd) {
+                clearRest(row, column, end);
+                return;
+            }
             if (same(row, column)) {
                 ++column;
                 continue;
@@ -163,19 +167,36 @@ private:
                 --start;
             }
             int stop = column + 1;
-            while (stop < end && (!same(row, stop) || halfOfWide(row, stop))) {
+            while (stop < std::min(end, nextEnd) && (!same(row, stop) || halfOfWide(row, stop))) {
                 ++stop;
             }
-            if (stop == end && end > nextEnd && end - std::max(start, nextEnd) > 3) {
-                // Only blanks from here on: erasing is shorter.
-                reach(row, start);
-                write(row, start, std::max(start, nextEnd));
-                out_ += eraseLine;
-            } else {
-                reach(row, start);
-                write(row, start, stop);
+            while (stop < end && halfOfWide(row, stop)) {
+                ++stop;
             }
+            reach(row, start);
+            write(row, start, stop);
             column = stop;
+        }
+    }
+
+    // From column on the next screen's row is blank: what the terminal still shows there is
+    // erased, or written over with blanks where that is shorter.
+    void clearRest(int row, int column, int end) {
+        int stop = end;
+        while (stop > column && same(row, stop - 1)) {
+            --stop;
+        }
+        while (column < stop && same(row, column)) {
+            ++column;
+        }
+        if (column >= stop) {
+            return;
+        }
+        reach(row, column);
+        if (stop - column > static_cast<int>(eraseLine.size())) {
+            out_ += eraseLine;
+        } else {
+            write(row, column, stop);
         }
     }
 

@@ -85,6 +85,7 @@ void TerminalEmulator::put(const std::string& character, int width) {
         }
         return;
     }
+    width = std::min(width, columns_);  // a window one column wide shows half of a wide one
     if (wrapPending_ || column_ + width > columns_) {
         column_ = 0;
         wrapPending_ = false;
