@@ -584,8 +584,9 @@ TEST(console_test, a_screen_written_whole_shows_its_text_wrapped_and_nothing_els
 // Output captured as a terminal of this size gets it, fed to an emulator of that size.
 class TerminalOfSize {
 public:
+    // A size of 0 x 0 is one the terminal does not tell; its emulator is of 24 x 80.
     TerminalOfSize(int lines, int columns, const std::string& script = "")
-        : console_(script), terminal_(lines, columns) {
+        : console_(script), terminal_(lines > 0 ? lines : 24, columns > 0 ? columns : 80) {
         useScreenOfSize(lines, columns);
     }
 
@@ -743,6 +744,137 @@ TEST(console_test, a_disc_placed_sends_at_most_eight_bytes_a_changed_cell) {
         ASSERT_GT(changed, 0u);
         EXPECT_LE(bytes.size(), 8 * changed) << "ply " << ply << ": " << changed << " cells";
     }
+    resetProgramState();
+}
+
+// The notice that stands in for a view, as the terminal shows it.
+std::string noticeShown(int lines, int columns) {
+    return "Make the terminal at least " + std::to_string(lines) + " lines by " +
+           std::to_string(columns) + " columns";
+}
+
+struct FitCase {
+    std::string name;  // the first player's
+    int lines;
+    int columns;
+    int linesNeeded;  // 0: the view fits
+};
+
+// The room a view needs, counted as the terminal counts it: its rows as they wrap, the row
+// the cursor rests on, the frame unbroken. A view that just fits is drawn.
+TEST(console_test, a_view_is_drawn_where_it_fits_as_the_terminal_counts) {
+    const std::string wide(30, 'A');
+    std::string cjk;
+    for (int k = 0; k < 10; ++k) {
+        cjk += "\u6771";  // two columns each
+    }
+    const std::vector<FitCase> cases = {
+        // 8 x 8: 15 lines and the cursor's; the frame is 20 columns.
+        {"Ann", 16, 20, 0},
+        {"Ann", 15, 20, 16},
+        {"Ann", 16, 19, 16},
+        // A name line wider than the window wraps; its rows count.
+        {wide, 18, 20, 0},
+        {wide, 17, 20, 18},
+        {cjk, 18, 20, 0},
+        {cjk, 17, 20, 18},
+        {cjk, 16, 40, 0},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.name + " at " + std::to_string(c.lines) + " x " + std::to_string(c.columns));
+        startEightByEight();
+        Player1.name = c.name;
+        TerminalOfSize screen(c.lines, c.columns);
+        showPlayingView();
+        screen.sent();
+        const std::string shown = screen.terminal().text();
+        if (c.linesNeeded == 0) {
+            EXPECT_NE(shown.find("\u2514"), std::string::npos) << shown;
+            EXPECT_EQ(screen.terminal().scrolledIntoHistory(), 0);
+        } else {
+            std::string joined = shown;
+            std::replace(joined.begin(), joined.end(), '\n', ' ');
+            EXPECT_EQ(joined, noticeShown(c.linesNeeded, 20) + " ");
+        }
+        resetProgramState();
+    }
+}
+
+// The notice itself fits: broken between words, its rows no wider than the window, nothing
+// else on the screen; below 30 columns as much of it as fits.
+TEST(console_test, the_size_notice_fits_the_window_it_is_shown_in) {
+    for (int columns = 8; columns <= 50; ++columns) {
+        SCOPED_TRACE(columns);
+        resetProgramState();
+        Player1.name = "Ann";
+        Player2.name = "Bob";
+        gamesize = 20;
+        make(20);
+        map(20);
+        markLegalSquares();
+        TerminalOfSize screen(6, columns);
+        showPlayingView();
+        screen.sent();
+        const std::vector<std::string> rows = screen.terminal().lines();
+        std::string joined;
+        for (const std::string& row : rows) {
+            EXPECT_LE(charactersOf(row).size(), static_cast<std::size_t>(columns)) << row;
+            if (!row.empty()) {
+                joined += (joined.empty() ? "" : " ") + row;
+            }
+        }
+        EXPECT_EQ(screen.terminal().scrolledIntoHistory(), 0);
+        if (columns >= 30) {
+            EXPECT_EQ(joined, noticeShown(28, 44));
+            EXPECT_LE(screen.terminal().cursorLine(), 5);
+        } else {
+            // Words wider than the window are cut; the rows there is room for are shown.
+            std::string letters;
+            for (const char c : joined) {
+                letters += c == ' ' ? "" : std::string(1, c);
+            }
+            std::string all;
+            for (const char c : noticeShown(28, 44)) {
+                all += c == ' ' ? "" : std::string(1, c);
+            }
+            EXPECT_EQ(all.rfind(letters, 0), 0u) << joined;
+            EXPECT_FALSE(letters.empty());
+        }
+        resetProgramState();
+    }
+}
+
+// A line of Help wider than the terminal wraps; the boards after it are counted afresh.
+TEST(console_test, a_wide_help_line_does_not_keep_later_boards_from_being_drawn) {
+    TempWorkDir folder;
+    writeFile("Help.txt", std::string(100, 'h') + "\n");
+    startEightByEight();
+    TerminalOfSize screen(16, 20, "k");
+    clearScreen();
+    helpScreen();
+    screen.sent();
+    EXPECT_EQ(screen.terminal().lines()[4], std::string(20, 'h'));
+    showPlayingView();
+    screen.sent();
+    EXPECT_NE(screen.terminal().text().find("\u2514"), std::string::npos)
+        << screen.terminal().text();
+    resetProgramState();
+}
+
+// A terminal that tells no size (0 x 0): every screen is sent whole, as through a pipe but
+// overwriting, and none gives way to the notice.
+TEST(console_test, a_terminal_of_no_size_gets_every_screen_whole) {
+    startEightByEight();
+    TerminalOfSize screen(0, 0);
+    showPlayingView();
+    const std::string first = screen.sent();
+    EXPECT_EQ(first.find("Make the terminal"), std::string::npos);
+    cursor_j = 1;
+    showPlayingView();
+    EXPECT_EQ(screen.sent(),
+              overwriting(playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                      {".x......", "........", "...+....", "..+WB...", "...BW+..",
+                                       "....+...", "........", "........"})));
     resetProgramState();
 }
 

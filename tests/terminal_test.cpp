@@ -504,3 +504,23 @@ TEST(terminal_test, leaving_resets_the_text_attributes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A terminal that reports its size as 0 x 0 (some serial lines, some emulators at start-up):
+// the game plays on, each screen sent whole as it comes.
+TEST(terminal_test, a_terminal_of_no_size_plays_with_every_screen_whole) {
+    TempWorkDir dir;
+    const PipedRun piped = runPiped(reversiBinary(), dir.path(), fourByFourGame + "d");
+    PtySession game(reversiBinary(), dir.path());
+    game.resize(0, 0);
+    ASSERT_TRUE(game.waitForLineRead());
+    game.send(fourByFourGame);
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.takeOutput();
+    game.send("d");
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(game.takeOutput(), sentToTerminal(clearSequence + lastFrame(piped.output)));
+}
+
+}  // namespace
