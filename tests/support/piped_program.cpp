@@ -160,6 +160,7 @@ bool PipedProgram::waitForRead(int timeoutMs) {
         }
         pump(1);  // a program blocked writing its output never gets to the read
     }
+    pump(0);  // what it wrote before the read, so that output() holds all of it
     return true;
 }
 

@@ -31,6 +31,8 @@ public:
     // Waits until the program has taken all of the input given and sleeps in a read for
     // more. Linux only: false elsewhere, and when the program has ended or the time is up.
     bool waitForRead(int timeoutMs = 5000);
+    // The standard output collected so far: after waitForRead, all written before the read.
+    const std::string& output() const { return run_.output; }
     // The program's peak resident memory so far in KB; -1 where that cannot be told.
     long peakMemoryKb() const { return peakResidentKb(pid_); }
     // Ends the input once all of it is written, collects the output until the program has
