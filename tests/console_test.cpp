@@ -638,7 +638,7 @@ TEST(console_test, a_cursor_key_sends_only_the_two_squares_it_changes) {
     EXPECT_EQ(screen.sent(), "\x1b[7;3H. x\x1b[16H");
     cursor_i = 1;
     showPlayingView();
-    EXPECT_EQ(screen.sent(), "\x1b[7;5H.\x1b[B\bx\x1b[16H");
+    EXPECT_EQ(screen.sent(), "\x1b[7;5H.\n\x1b[4Cx\x1b[16H");
     EXPECT_EQ(screen.terminal().text(),
               shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
                                      {"........", ".x......", "...+....", "..+WB...", "...BW+..",

@@ -8,7 +8,10 @@
 #include "console/terminal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 

@@ -51,8 +51,9 @@ int utf8Length(char32_t character) {
     return character < 0x80 ? 1 : character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
 }
 
-// Ways to move the cursor along its row.
-enum class Along { stay, forward, back, backspaces, carriageReturn, toColumn };
+// Ways to move the cursor along its row. No move to a column by number (CHA): wine's console
+// puts the cursor at the first column for it.
+enum class Along { stay, forward, back, backspaces, carriageReturn };
 
 struct Step {
     Along how = Along::stay;
@@ -60,12 +61,13 @@ struct Step {
 };
 
 // Moving along a row from one column to another, the cheapest way (a wrap pending is not
-// allowed: from there only a carriage return is the same on every terminal).
-Step along(int from, int to) {
+// allowed: from there only a carriage return is the same on every terminal). Backspaces only
+// right after text: wine's console drops a backspace that follows a control sequence.
+Step along(int from, int to, bool afterText) {
     if (from == to) {
         return {Along::stay, 0};
     }
-    Step best{Along::toColumn, sequenceCost(to + 1)};
+    Step best{Along::carriageReturn, to == 0 ? 1 : 1 + sequenceCost(to)};
     const auto consider = [&best](Along how, int cost) {
         if (cost < best.cost) {
             best = {how, cost};
@@ -74,10 +76,11 @@ Step along(int from, int to) {
     if (to > from) {
         consider(Along::forward, sequenceCost(to - from));
     } else {
-        consider(Along::backspaces, from - to);
+        if (afterText) {
+            consider(Along::backspaces, from - to);
+        }
         consider(Along::back, sequenceCost(from - to));
     }
-    consider(Along::carriageReturn, to == 0 ? 1 : 1 + sequenceCost(to));
     return best;
 }
 
@@ -100,9 +103,6 @@ void appendAlong(std::string& out, const Step& step, int from, int to) {
             appendSequence(out, to, 'C');
         }
         break;
-    case Along::toColumn:
-        appendSequence(out, to + 1, 'G');
-        break;
     }
 }
 
@@ -119,10 +119,12 @@ public:
             } else if (blankFrom(row)) {
                 moveTo(row, 0);
                 out_ += eraseBelow;
+                afterText_ = false;
                 break;
             } else {
                 moveTo(row, 0);
                 out_ += eraseLine;
+                afterText_ = false;
                 write(row, 0, textEnd(next_, row));
             }
         }
@@ -195,6 +197,7 @@ private:
         reach(row, column);
         if (stop - column > static_cast<int>(eraseLine.size())) {
             out_ += eraseLine;
+            afterText_ = false;
         } else {
             write(row, column, stop);
         }
@@ -224,9 +227,11 @@ private:
     }
 
     void moveTo(int row, int column) {
-        out_ += moveBytes(row, column);
+        const std::string move = moveBytes(row, column);
+        out_ += move;
         at_ = ScreenCursor{row, column, false};
         known_ = true;
+        afterText_ = afterText_ && move.empty();
     }
 
     // The shortest way there: the cursor position, or from where the cursor is a move along
@@ -256,18 +261,20 @@ private:
         };
         if (at_.row < row) {
             other.append(static_cast<std::size_t>(row - at_.row), '\n');
-            appendAlong(other, along(0, column), 0, column);
+            appendAlong(other, along(0, column, false), 0, column);
             consider();
         }
         if (!at_.wrapPending) {
-            if (at_.row != row) {
+            const bool sameRow = at_.row == row;
+            if (!sameRow) {
                 appendSequence(other, std::abs(row - at_.row), at_.row < row ? 'B' : 'A');
             }
-            appendAlong(other, along(at_.column, column), at_.column, column);
+            appendAlong(other, along(at_.column, column, sameRow && afterText_), at_.column,
+                        column);
             consider();
         } else if (at_.row == row) {
             other += '\r';
-            appendAlong(other, along(0, column), 0, column);
+            appendAlong(other, along(0, column, false), 0, column);
             consider();
         }
         return best;
@@ -279,6 +286,7 @@ private:
             return;
         }
         next_.appendRowText(out_, row, from, to);
+        afterText_ = true;
         if (to >= next_.columns()) {
             at_ = ScreenCursor{row, next_.columns() - 1, true};
         } else {
@@ -310,6 +318,7 @@ private:
     std::string& out_;
     ScreenCursor at_;
     bool known_;
+    bool afterText_ = false;  // the last bytes sent are text, not a control sequence
 };
 
 }  // namespace
