@@ -1,5 +1,6 @@
 // The built game as its players meet it: typed at in a pseudo-terminal, and driven by a script
 // through a pipe, with every screen compared byte for byte.
+#include "fixed_clock.h"
 #include "game_test.h"
 #include "history_record.h"
 #include "pty_session.h"
@@ -759,6 +760,35 @@ TEST(e2e_test, history_of_real_games_shown_exactly) {
     ASSERT_TRUE(typeSteps(session, {historyChoice, line("1\n", clearSequence + history),
                                     key("k", clearSequence + mainMenu), exitChoice}));
     expectGameEnds(session);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Robat's seed: the clock as the game starts.
+
+// What a game against Robat on 8 x 8, started at the time given, shows through a pipe: Ann's
+// first move, steered there from the top-left corner, and Robat's reply.
+std::string robatsReplyWithTheClockAt(std::time_t seconds) {
+    TempWorkDir folder;
+    PipedProgram game(reversiBinary(), folder.path(), {}, clockFixedAt(seconds));
+    game.give("1\n8\n1\nAnn\nssddd\rz");
+    const PipedRun run = game.finish();
+    EXPECT_TRUE(run.status.exited && run.status.code == 0) << "at " << seconds;
+    EXPECT_EQ(boardOnScreen(lastFrame(run.output)).size(), 8u) << "at " << seconds;
+    return run.output;
+}
+
+TEST(e2e_test, robat_replies_as_the_clock_at_the_start_seeds_it) {
+    if (!clockCanBeFixed()) {
+        GTEST_SKIP() << "the game's clock cannot be fixed here";
+    }
+    // Two moments that give Robat different first replies, each tried twice.
+    const std::time_t one = 1000000000;
+    const std::time_t other = 1000000002;
+    const std::string atOne = robatsReplyWithTheClockAt(one);
+    const std::string atOther = robatsReplyWithTheClockAt(other);
+    EXPECT_EQ(robatsReplyWithTheClockAt(one), atOne);
+    EXPECT_EQ(robatsReplyWithTheClockAt(other), atOther);
+    EXPECT_NE(boardOnScreen(lastFrame(atOne)), boardOnScreen(lastFrame(atOther)));
 }
 
 // ---------------------------------------------------------------------------------------------
