@@ -107,6 +107,8 @@ long nextByteWaitMs(PtySession& game) {
         if (timeout >= 0) {
             return timeout;
         }
+        // A millisecond between looks, taking what the game prints meanwhile: the select is
+        // seen in /proc, not on the screen.
         game.waitUntil([](const std::string&) { return false; }, 1);
     }
     return -1;
@@ -120,7 +122,7 @@ public:
     // looks after.
     explicit FourByFourGame(bool asShellJob = false)
         : game_(reversiBinary(), dir_.path(), {}, asShellJob) {
-        EXPECT_TRUE(game_.waitFor("4.Exit"));
+        EXPECT_TRUE(game_.waitForLineRead());
         game_.send(fourByFourGame);
         EXPECT_TRUE(game_.waitForKeyRead());
         EXPECT_TRUE(endsWith(game_.takeOutput(), fourByFourEnd));
@@ -171,8 +173,8 @@ TEST(terminal_test, an_arrow_whose_bytes_come_apart_is_one_arrow) {
         }
     }
     ASSERT_TRUE(session.waitForKeyRead());
-    EXPECT_TRUE(session.waitUntil([&](const std::string& shown) { return endsWith(shown, up); }))
-        << "not one Up: " << testing::PrintToString(session.takeOutput());
+    const std::string shown = session.takeOutput();
+    EXPECT_TRUE(endsWith(shown, up)) << "not one Up: " << testing::PrintToString(shown);
 }
 
 TEST(terminal_test, a_lone_escape_is_one_key_without_waiting_for_the_next) {
@@ -314,15 +316,17 @@ TEST(terminal_test, a_smaller_screen_leaves_nothing_of_the_one_before) {
     }
     writeFile("Help.txt", help);
     PtySession game(reversiBinary(), dir.path());
+    // Resized in the first read, so that the resize is seen to end it; the menu is drawn
+    // again.
+    ASSERT_TRUE(game.waitForLineRead());
     game.resize(24, 80);
-    ASSERT_TRUE(game.waitFor("4.Exit" + screenEnd));
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
     game.send("k");
-    ASSERT_TRUE(game.waitFor("4.Exit" + screenEnd));
+    ASSERT_TRUE(game.waitForLineRead());
     TerminalScreen screen(24, 80);
     screen.show(game.output());
-    std::vector<std::string> expected = {"1.Newgame", "2.Help", "3.Game History", "4.Exit"};
+    std::vector<std::string> expected = splitLines(mainMenu);
     expected.resize(24);
     EXPECT_EQ(screen.lines(), expected);
     EXPECT_EQ(screen.scrolledIntoHistory(), 0);
@@ -363,7 +367,7 @@ void typeKeys(PtySession& game, const std::string& keys, const std::string& end)
     for (char key : keys) {
         game.send(std::string(1, key));
         ASSERT_TRUE(game.waitForKeyRead());
-        ASSERT_TRUE(game.waitFor(end));
+        ASSERT_TRUE(endsWith(game.takeOutput(), end));
     }
 }
 
@@ -373,7 +377,7 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     PtySession big(reversiBinary(), dir.path());
     big.send(twentyByTwenty);
     ASSERT_TRUE(big.waitForKeyRead());
-    ASSERT_TRUE(big.waitFor(twentyByTwentyEnd()));
+    ASSERT_TRUE(endsWith(big.takeOutput(), twentyByTwentyEnd()));
     typeKeys(big, "dd", twentyByTwentyEnd());
     const std::string view = big.output().substr(big.output().rfind(screenStartAtTerminal));
     // Turn line, scores, 22 board lines, the blank lines and the cursor's line; 44 columns.
@@ -386,8 +390,7 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     ASSERT_TRUE(game.waitForKeyRead());
     // The bare board of the first screen fits in 24 lines; the playing view does not. Keys
     // are taken all the same.
-    ASSERT_TRUE(game.waitFor(twentyByTwentyEnd()));
-    game.takeOutput();
+    ASSERT_TRUE(endsWith(game.takeOutput(), twentyByTwentyEnd()));
     for (int press = 0; press < 2; ++press) {
         game.send("d");
         ASSERT_TRUE(game.waitForKeyRead());
@@ -417,12 +420,11 @@ TEST(terminal_test, the_shipped_help_fits_a_terminal_of_80_by_24) {
     ASSERT_FALSE(help.empty()) << shipped;
     writeFile("Help.txt", help);
     PtySession game(reversiBinary(), dir.path());
+    // Resized in the first read, so that the resize is seen to end it.
+    ASSERT_TRUE(game.waitForLineRead());
     game.resize(24, 80);
-    ASSERT_TRUE(game.waitFor("4.Exit"));
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
-    const std::size_t lastLine = help.rfind('\n', help.size() - 2) + 1;
-    ASSERT_TRUE(game.waitFor(help.substr(lastLine, help.size() - 1 - lastLine) + screenEnd));
     // Shown whole; the pause waits on the line after it.
     const std::string shown = lastFrame(fromTerminal(game.output()));
     EXPECT_EQ(shown, help);
@@ -472,7 +474,8 @@ public:
         : game_("/bin/sh", dir_.path(),
                 {"-c", "stty raw -echo && stty -g >raw.modes && exec '" + reversiBinary() + "'"},
                 asShellJob) {
-        EXPECT_TRUE(game_.waitFor("4.Exit" + screenEnd));
+        // The game's own line mode is on once it reads.
+        EXPECT_TRUE(game_.waitForLineRead());
     }
 
     PtySession& session() { return game_; }
@@ -530,12 +533,11 @@ TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echo
     raw.expectRawModes();
     game.sendSignal(SIGCONT);
     // Continued, the game sets its line mode again before it goes back to the read.
-    ASSERT_TRUE(
-        game.waitUntil([&](const std::string&) { return (game.modes().c_lflag & ICANON) != 0; }));
+    ASSERT_TRUE(game.waitForLineRead());
     game.takeOutput();
     game.send("4\r");
-    EXPECT_TRUE(game.waitFor("4\r\n"));
     EXPECT_EQ(game.wait().code, 0);
+    EXPECT_EQ(game.takeOutput().rfind("4\r\n", 0), 0u) << "no echo";
     raw.expectRawModes();
 }
 
@@ -544,14 +546,17 @@ TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echo
 TEST(terminal_test, lines_typed_ahead_at_a_pause_end_at_their_cr) {
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit\r\n"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
     game.send("x1\r4\r2\rAnn\rBob\r");
     ASSERT_TRUE(game.waitForKeyRead()) << "no key read: " << testing::PrintToString(game.output());
-    ASSERT_TRUE(game.waitFor("└─────────┘\r\n"));
+    EXPECT_EQ(lastFrame(fromTerminal(game.takeOutput())),
+              bareBoard({"....", ".WB.", ".BW.", "...."}));
     game.send("d");
-    EXPECT_TRUE(game.waitFor("Ann turn :"));
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(lastFrame(fromTerminal(game.takeOutput())),
+              playingView("Ann", {"Ann", 2}, {"Bob", 2}, {".x..", "+WB.", ".BW+", "..+."}));
 }
 
 TEST(terminal_test, leaving_resets_the_text_attributes) {
@@ -559,7 +564,7 @@ TEST(terminal_test, leaving_resets_the_text_attributes) {
         SCOPED_TRACE(bySignal ? "SIGTERM" : "Exit");
         TempWorkDir dir;
         PtySession game(reversiBinary(), dir.path());
-        ASSERT_TRUE(game.waitFor("4.Exit"));
+        ASSERT_TRUE(game.waitForLineRead());
         if (bySignal) {
             game.sendSignal(SIGTERM);
         } else {
@@ -567,8 +572,7 @@ TEST(terminal_test, leaving_resets_the_text_attributes) {
         }
         game.wait();
         const std::string& output = game.output();
-        ASSERT_GE(output.size(), 4u);
-        EXPECT_EQ(output.substr(output.size() - 4), "\x1b[0m");
+        EXPECT_TRUE(endsWith(output, leavingTerminal)) << testing::PrintToString(output);
     }
 }
 
