@@ -94,13 +94,14 @@ TEST(reliability_test, a_signal_during_a_read_restores_the_terminal_and_ends_wit
         TempWorkDir dir;
         PtySession game(reversiBinary(), dir.path());
         const termios before = game.startModes();
-        ASSERT_TRUE(game.waitFor("4.Exit"));
+        ASSERT_TRUE(game.waitForLineRead());
         if (c.duringKeyRead) {
             game.send(fourByFourGame);
             ASSERT_TRUE(game.waitForKeyRead());
             expectKeyMode(game.modes());
         } else {
-            // Half a line typed: the read is under way when the signal comes.
+            // Half a line typed: the read is under way when the signal comes. It is the same
+            // read until the line ends, so the echo shows that the terminal has the byte.
             game.send("1");
             ASSERT_TRUE(game.waitFor("1"));
         }
@@ -117,7 +118,7 @@ TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_g
     // Stopped only as a shell's job: a stop signal is ignored in a group no shell looks after.
     PtySession game(reversiBinary(), dir.path(), {}, true);
     const termios before = game.startModes();
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
 
@@ -130,7 +131,6 @@ TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_g
     expectKeyMode(game.modes());
     game.takeOutput();
     game.send("d");
-    ASSERT_TRUE(game.waitFor("│ . x . . │ "));
     ASSERT_TRUE(game.waitForKeyRead());
     const std::string screen = game.takeOutput();
     EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
@@ -152,7 +152,9 @@ TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_r
         "/bin/sh", dir.path(),
         {"-c", "('" + reversiBinary() + "'; echo \"game status $?\" >&2) | sed '/ turn :/q'"});
     const termios before = shell.startModes();
-    ASSERT_TRUE(shell.waitFor("4.Exit"));
+    // The game runs under the shell, which is the process the session sees: the game's reads
+    // cannot be watched, so its menu is waited for.
+    ASSERT_TRUE(shell.waitFor(onTerminal(mainMenu)));
     shell.send(fourByFourGame);
     // A key at a time until the game, writing the screen it brings, finds the reader gone.
     ExitStatus status;
@@ -169,7 +171,7 @@ TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_r
 TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.makeNonBlocking();
     // Lines and keys typed one at a time, each into a read that finds nothing waiting first.
     for (const std::string line : {"1\n", "4\n", "2\n", "Ann\n", "Bob\n"}) {
@@ -180,10 +182,10 @@ TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
                                           "the end of input";
     EXPECT_EQ(screenNow(game), bareBoard({"....", ".WB.", ".BW.", "...."}));
     // Many screens at once, more than the terminal holds before the game must wait to write.
+    game.takeOutput();
     game.send(std::string(400, 'd'));
-    for (int screen = 0; screen < 400; ++screen) {
-        ASSERT_TRUE(game.waitFor(" turn :")) << "screen " << screen + 1;
-    }
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(countOccurrences(game.takeOutput(), " turn :"), 400u);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
 }
@@ -254,7 +256,7 @@ void playTwoByTwoGame(PtySession& game, const std::string& first, const std::str
 void playTwoGamesWithoutHistory(const std::string& folder) {
     {
         PtySession game(reversiBinary(), folder);
-        ASSERT_TRUE(game.waitFor("4.Exit"));
+        ASSERT_TRUE(game.waitForLineRead());
         playTwoByTwoGame(game, "Ann", "Bob");
         playTwoByTwoGame(game, "Cid", "Dee");
         game.send("4\n");
@@ -329,7 +331,7 @@ TEST(reliability_test, games_ending_at_the_same_moment_each_leave_one_whole_reco
 // ---------------------------------------------------------------------------------------------
 // What a user can type, or leave in the game's files, by accident
 
-const std::string exitScreen = "4.Exit\n" + clearSequence;
+const std::string exitScreen = mainMenu + clearSequence;
 
 TEST(reliability_test, a_one_megabyte_name_plays_a_whole_game_and_is_recorded_whole) {
     TempWorkDir dir;
@@ -355,11 +357,10 @@ TEST(reliability_test, a_one_megabyte_line_at_a_numeric_prompt_is_one_refused_en
         std::string shown;  // what shows the entry was refused and the program went on
     };
     const Prompt prompts[] = {
-        {"main menu", "", "\n4\n", "4.Exit\n" + clearSequence + clearSequence + mainMenu},
-        {"board size", "1\n", "\n2\n3\n4\n", "Invalid Pleas Enter Size Of Game\n"},
-        {"mode", "1\n4\n", "\n4\n", "2.Two players\n" + clearSequence + mainMenu},
-        {"history menu", "3\n", "\n1\nx4\n",
-         "2.Delete Game History\n" + clearSequence + "1.Report Game History\n"},
+        {"main menu", "", "\n4\n", mainMenu + clearSequence + clearSequence + mainMenu},
+        {"board size", "1\n", "\n2\n3\n4\n", invalidSizePrompt},
+        {"mode", "1\n4\n", "\n4\n", modeMenu + clearSequence + mainMenu},
+        {"history menu", "3\n", "\n1\nx4\n", historyMenu + clearSequence + historyMenu},
     };
     for (const char filler : {'9', 'x'}) {
         const std::string line(std::size_t{1} << 20, filler);
@@ -384,7 +385,7 @@ TEST(reliability_test, every_byte_value_at_every_prompt_and_as_keys_ends_normall
     };
     const Place places[] = {
         {"main menu", bytes + "\n4\n", exitScreen},
-        {"board size", "1\n" + bytes + "\n2\n3\n4\n", "Invalid Pleas Enter Size Of Game\n"},
+        {"board size", "1\n" + bytes + "\n2\n3\n4\n", invalidSizePrompt},
         {"mode", "1\n4\n" + bytes + "\n4\n", exitScreen},
         // Control characters are dropped from a name: the bytes make one, of printable ASCII
         // and the bytes after the C1 controls (no UTF-8, so kept as typed).
@@ -413,7 +414,7 @@ TEST(reliability_test, every_byte_value_typed_as_keys_at_a_terminal_is_taken_as_
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
     const termios before = game.startModes();
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
     // The terminal's own signal keys stay signals, as they should; every other byte is a key.
@@ -430,8 +431,8 @@ TEST(reliability_test, every_byte_value_typed_as_keys_at_a_terminal_is_taken_as_
     ASSERT_TRUE(game.waitForKeyRead());
     game.takeOutput();
     game.send("d");
-    ASSERT_TRUE(game.waitFor(" turn :"));
     ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_NE(game.takeOutput().find(" turn :"), std::string::npos);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
     expectSameModes(before, game.modes());
@@ -440,21 +441,19 @@ TEST(reliability_test, every_byte_value_typed_as_keys_at_a_terminal_is_taken_as_
 TEST(reliability_test, a_key_held_down_at_a_terminal_redraws_once_for_every_press) {
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
+    game.takeOutput();
     constexpr int presses = 10000;
     constexpr int burst = 250;  // what the terminal holds while the game draws
     for (int sent = 0; sent < presses; sent += burst) {
         game.send(std::string(burst, 'd'));
-        for (int k = 0; k < burst; ++k) {
-            ASSERT_TRUE(game.waitFor(" turn :")) << "screen " << sent + k + 1;
-        }
         ASSERT_TRUE(game.waitForKeyRead());
+        // Everything drawn up to the key read is in: a screen for each press, no more.
+        ASSERT_EQ(countOccurrences(game.takeOutput(), " turn :"), std::size_t{burst})
+            << "after " << sent + burst << " presses";
     }
-    // Everything drawn up to the last key read is in.
-    EXPECT_EQ(countOccurrences(game.takeOutput(), " turn :"), 0u)
-        << "more screens than key presses";
     // 10,000 steps right on a row of four end where they began.
     EXPECT_NE(screenNow(game).find("│ x + . . │ \n"), std::string::npos);
     game.sendSignal(SIGTERM);
@@ -629,7 +628,7 @@ std::unique_ptr<PtySession> startUnderFileSizeLimit(rlim_t bytes, const std::str
 
 // Two games whose records find no room, each told so on its result screen, then Exit.
 void playTwoGamesWhoseRecordsFail(PtySession& game) {
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     playTwoByTwoGame(game, "Ann", "Bob");
     playTwoByTwoGame(game, "Cid", "Dee");
     game.send("4\n");
@@ -707,7 +706,7 @@ TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history)
     ASSERT_EQ(fcntl(held, F_SETLK, &whole), 0) << std::strerror(errno);
 
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     // The record's time is the game's end, before it waits for the file.
     const std::string before = localTimeText();
     game.send(twoByTwoGame);
@@ -715,8 +714,9 @@ TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history)
     EXPECT_EQ(readFile("GameHistory.txt"), history);
 
     close(held);
-    ASSERT_TRUE(game.waitFor("Bob scores :2"));
     ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(clearSequence + screenNow(game),
+              finishedScreen({"WB", "BW"}, " DRAW !", {"Ann", 2}, {"Bob", 2}));
     const std::string now = readFile("GameHistory.txt");
     ASSERT_EQ(now.compare(0, history.size(), history), 0);
     expectRecords(now.substr(history.size()), {{"Ann", "Bob", 2, " Draw !", 2, 2, ""}}, before,
