@@ -353,7 +353,7 @@ std::vector<Scenario> menuScenarios() {
          {newGame, sizeAccepted("4"), line("2\n", firstNamePrompt), line("Ann\n", secondNamePrompt),
           endOfInput()}},
         {"help pause left, then exit",
-         {line("2\n", clearSequence + "Help not opened\n"), key("q", clearSequence + mainMenu),
+         {line("2\n", clearSequence + helpMissing), key("q", clearSequence + mainMenu),
           exitChoice}},
     };
     for (const char* entry :
@@ -397,7 +397,7 @@ TEST(e2e_test, menu_dialogs_at_a_terminal) {
 TEST(e2e_test, exit_leaves_a_cleared_screen_and_status_zero) {
     TempWorkDir folder;
     PtySession session(reversiBinary(), folder.path());
-    ASSERT_TRUE(session.waitFor("4.Exit\r\n"));
+    ASSERT_TRUE(session.waitForLineRead());
     session.send("4\n");
     const ExitStatus status = session.wait();
     EXPECT_TRUE(status.exited);
@@ -445,7 +445,7 @@ TEST(e2e_test, boards_of_size_zero_and_two_end_at_once_in_a_draw) {
         sizeAccepted("2"),
         line("1\n", singleNamePrompt),
         line("Cy\n", clearSequence + bareBoard(full) +
-                         finishedScreen(full, " DRAW !", {"Cy", 2}, {"Robat", 2})),
+                         finishedScreen(full, " DRAW !", {"Cy", 2}, {robat, 2})),
         key("k", clearSequence + mainMenu),
         exitChoice,
     };
@@ -683,9 +683,8 @@ TEST(e2e_test, history_report_without_a_file) {
         if (folderOfThatName) {
             ASSERT_TRUE(std::filesystem::create_directory("GameHistory.txt"));
         }
-        runAtTerminal(folder.path(),
-                      {historyChoice, line("1\n", clearSequence + "Game history file not opened\n"),
-                       key("k", clearSequence + mainMenu), exitChoice});
+        runAtTerminal(folder.path(), {historyChoice, line("1\n", clearSequence + historyMissing),
+                                      key("k", clearSequence + mainMenu), exitChoice});
     }
 }
 
@@ -693,7 +692,7 @@ TEST(e2e_test, history_deleted_then_reported_shows_an_empty_screen) {
     TempWorkDir folder;
     writeFile("GameHistory.txt", twoRecords());
     runAtTerminal(folder.path(),
-                  {historyChoice, line("2\n", clearSequence + "Successfully deleted"),
+                  {historyChoice, line("2\n", clearSequence + historyDeleted),
                    key("k", clearSequence + mainMenu), historyChoice, line("1\n", clearSequence),
                    key("k", clearSequence + mainMenu), exitChoice});
     EXPECT_EQ(readFile("GameHistory.txt"), "");
@@ -701,9 +700,8 @@ TEST(e2e_test, history_deleted_then_reported_shows_an_empty_screen) {
 
 TEST(e2e_test, history_delete_creates_a_missing_file) {
     TempWorkDir folder;
-    runAtTerminal(folder.path(),
-                  {historyChoice, line("2\n", clearSequence + "Successfully deleted"),
-                   key("k", clearSequence + mainMenu), exitChoice});
+    runAtTerminal(folder.path(), {historyChoice, line("2\n", clearSequence + historyDeleted),
+                                  key("k", clearSequence + mainMenu), exitChoice});
     std::FILE* file = std::fopen("GameHistory.txt", "rb");
     ASSERT_NE(file, nullptr) << "the history file was not created";
     EXPECT_EQ(std::fgetc(file), EOF);
@@ -724,8 +722,7 @@ TEST(e2e_test, history_pauses_end_with_the_input_through_a_pipe) {
     TempWorkDir folder;
     writeFile("GameHistory.txt", twoRecords());
     runThroughPipe(folder.path(), {historyChoice, line("1\n", clearSequence + twoRecords())});
-    runThroughPipe(folder.path(),
-                   {historyChoice, line("2\n", clearSequence + "Successfully deleted")});
+    runThroughPipe(folder.path(), {historyChoice, line("2\n", clearSequence + historyDeleted)});
     EXPECT_EQ(readFile("GameHistory.txt"), "");
     writeFile("Help.txt", "Help\n");
     runThroughPipe(folder.path(), {line("2\n", clearSequence + "Help\n")});
@@ -852,8 +849,8 @@ public:
                 EXPECT_TRUE(legalSquares(board_, 'B').empty());
                 EXPECT_TRUE(legalSquares(board_, 'W').empty());
                 EXPECT_EQ(screen, sentToTerminal(finishedScreen(
-                                      board_, winnerLine("Ann", "Robat", board_),
-                                      {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')})));
+                                      board_, winnerLine("Ann", robat, board_),
+                                      {"Ann", discs(board_, 'B')}, {robat, discs(board_, 'W')})));
                 // The key already sent ends the last pause.
                 EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + mainMenu));
                 return true;
@@ -897,7 +894,7 @@ private:
     }
 
     std::string view(const std::string& toMove, const std::vector<Square>& marks) const {
-        return playingView(toMove, {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')},
+        return playingView(toMove, {"Ann", discs(board_, 'B')}, {robat, discs(board_, 'W')},
                            withMarks(board_, marks, cursor_));
     }
 
@@ -924,7 +921,7 @@ private:
         toMove_ = 'W';
         ++annMoves_;
         // Drawn before the marks are renewed: Ann's other squares are still marked.
-        EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + view("Robat", legal)));
+        EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + view(robat, legal)));
         return !::testing::Test::HasFailure();
     }
 
