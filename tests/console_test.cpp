@@ -363,9 +363,9 @@ TEST(console_test, text_that_is_no_view_is_shown_however_small_the_terminal) {
     ScriptedConsole console("k");
     useScreenOfSize(2, 10);
     clearScreen();
-    print("1.Newgame\n2.Help\n3.Game History\n4.Exit\n");
+    print(mainMenu);
     waitForKey();
-    EXPECT_EQ(console.output(), overwriting("1.Newgame\n2.Help\n3.Game History\n4.Exit\n"));
+    EXPECT_EQ(console.output(), overwriting(mainMenu));
 }
 
 TEST(console_test, a_view_is_shown_as_it_is_through_a_pipe) {
