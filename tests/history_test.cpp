@@ -95,7 +95,7 @@ TEST_F(history_test, an_unwritable_history_file_is_reported_after_the_scores) {
     ASSERT_EQ(screen, "Ann win !\nAnn scores :8\nBob scores :7\n");
     std::filesystem::remove(historyFileName);
     std::filesystem::create_directory(historyFileName);
-    EXPECT_EQ(runResult(), screen + "Game history file not opened\n");
+    EXPECT_EQ(runResult(), screen + historyMissing);
     EXPECT_TRUE(std::filesystem::is_directory(historyFileName));
     EXPECT_TRUE(std::filesystem::is_empty(historyFileName));
 }
