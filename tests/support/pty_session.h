@@ -27,6 +27,13 @@ public:
 
     // Types bytes at the terminal.
     void send(const std::string& bytes);
+
+    // Waiting. Where the program next blocks in a read, wait for that read (waitForKeyRead,
+    // waitForLineRead, waitForRead): it cannot come too early, and the screen is whole when
+    // it has come. Where it does not (it ends, stops, waits on a lock, is the child of the
+    // process started here, or /proc is missing), wait for the end (wait), the stop
+    // (waitStopped), or, failing those, for text or a condition; say why at the call.
+
     // Reads the program's output until text has appeared after the point of the last
     // waitFor/takeOutput, or the time is up; true when it appeared.
     bool waitFor(const std::string& text, int timeoutMs = 5000);
