@@ -145,6 +145,12 @@ const std::vector<MarkCase>& markCases() {
          true,
          {".WWW", "B...", "....", "...."},
          {".WWW", "B...", "....", "...."}},
+        // Walked past the bottom edge, the line would read beyond the board (the sanitizer
+        // build reports it).
+        {"a line running down to the bottom edge",
+         true,
+         {"....", ".W..", ".W..", ".W.."},
+         {"....", ".W..", ".W..", ".W.."}},
         {"a line ending at an empty square, and one closed by an own disc",
          true,
          {".WW.B", ".....", "BWW..", ".....", "....."},
