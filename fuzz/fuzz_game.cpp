@@ -111,7 +111,7 @@ void keepArtifactsOutside(int* argc, char*** argv) {
 // Whatever the input did, the history holds whole records that agree with themselves: a
 // record that does not is a finding as much as a crash is.
 void checkHistory() {
-    const HistoryReading history = readHistory(readFile(historyFileName));
+    const HistoryReading history = readHistory(readHistoryFile(historyFileName));
     if (!history.fault.empty()) {
         badHistory(history.fault);
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -672,6 +673,52 @@ TEST(e2e_test, help_screen_shows_the_help_file) {
                                       key("4", clearSequence + mainMenu), exitChoice});
         expectFound("Help.txt", c.found, c.content);
     }
+}
+
+// The game as `cmake --install` lays it out under a prefix of the test's own.
+TEST(e2e_test, the_installed_game_shows_its_help_where_the_working_folder_has_none) {
+#ifndef REVERSI_INSTALLED_DATADIR
+    GTEST_SKIP() << "this build has no install rules";
+#else
+    const TempWorkDir prefix;
+    const std::string install = std::string("'") + REVERSI_CMAKE + "' --install '" +
+                                REVERSI_BUILD_TREE + "' --prefix '" + prefix.path() +
+                                "' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    const std::string installed = prefix.path() + "/" + REVERSI_INSTALLED_BINDIR + "/reversi";
+    const std::string installedHelp =
+        readFile(prefix.path() + "/" + REVERSI_INSTALLED_DATADIR + "/Help.txt");
+    ASSERT_NE(installedHelp, "");
+    // Started through a link elsewhere, as from a folder on the PATH.
+    const std::string link = prefix.path() + "/linked-reversi";
+    std::filesystem::create_symlink(installed, link);
+    struct Case {
+        const char* what;
+        std::string program;
+        Found found;  // in the working folder
+        std::string content;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"nothing in the working folder", installed, Found::nothing, "", installedHelp},
+        {"started through a link", link, Found::nothing, "", installedHelp},
+        {"the working folder's own first", installed, Found::file, "Our own rules\n",
+         "Our own rules\n"},
+        {"one in the working folder that cannot be opened", installed, Found::folder, "",
+         helpMissing},
+        {"the game in the build tree", reversiBinary(), Found::nothing, "", helpMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempWorkDir folder;
+        makeFound("Help.txt", c.found, c.content);
+        const PipedRun run = runPiped(c.program, folder.path(), "2\nx4\n");
+        EXPECT_TRUE(run.output == startScreen + clearSequence + c.shown + clearSequence + mainMenu +
+                                      clearSequence)
+            << visible(run.output.substr(0, 400));
+        EXPECT_EQ(run.status.code, 0);
+    }
+#endif
 }
 
 std::string twoRecords() {

@@ -2,6 +2,8 @@
 // the history with it too.
 #include "history_record.h"
 
+#include "test_support.h"
+
 #include <regex>
 
 bool isTimeText(const std::string& text) {
@@ -76,6 +78,16 @@ HistoryRecord readRecord(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+std::string readHistoryFile(const std::string& path) {
+    std::string text = readFile(path);
+#ifdef _WIN32
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+#endif
+    return text;
+}
 
 HistoryReading readHistory(const std::string& text) {
     HistoryReading reading;

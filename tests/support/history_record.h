@@ -27,6 +27,9 @@ std::ostream& operator<<(std::ostream& out, const HistoryRecord& record);
 // The record's lines as the game writes them.
 std::string recordText(const HistoryRecord& record);
 std::string historyText(const std::vector<HistoryRecord>& records);
+// The history file as the game writes it on this platform, its lines read as ended by LF:
+// there it ends them with CR LF, as Windows text files are.
+std::string readHistoryFile(const std::string& path);
 // A history file read back: its whole records, each with a time of the record's form, up to
 // the first thing that is not one, and what that was (empty when there was none).
 struct HistoryReading {
