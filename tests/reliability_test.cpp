@@ -801,15 +801,18 @@ TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_wr
     ASSERT_TRUE(deleting.waitForLineRead());
     ending.send(twoByTwoGame);
     deleting.send("3\n2\n");
+    // Both then wait on the lock, in no read: what they show first is waited for.
     ASSERT_TRUE(ending.waitFor("Bob scores :2\r\n"));
     ASSERT_TRUE(deleting.waitFor(screenStartAtTerminal));
-    // Keys typed while the game waits for the file are kept for the pause after it.
+    // Keys typed while the game waits for the file are kept for the pause after it: each game
+    // gives up on the file, says so, takes the key and reads the main menu's next line.
     ending.send("x");
     deleting.send("x");
-    ASSERT_TRUE(ending.waitFor(onTerminal(historyMissing), 20000));
-    ASSERT_TRUE(deleting.waitFor(historyNotDeleted, 20000));
+    ASSERT_TRUE(ending.waitForLineRead(20000));
+    ASSERT_TRUE(deleting.waitForLineRead(20000));
+    EXPECT_NE(ending.output().find(onTerminal(historyMissing)), std::string::npos);
+    EXPECT_NE(deleting.output().find(historyNotDeleted), std::string::npos);
     for (PtySession* game : {&ending, &deleting}) {
-        ASSERT_TRUE(game->waitForLineRead());
         EXPECT_EQ(screenNow(*game), mainMenu);
         game->send("4\n");
         expectEndedNormally(game->wait());
