@@ -387,6 +387,17 @@ TEST(e2e_test, menu_dialogs_through_a_pipe) {
     }
 }
 
+// A NUL is text like any other byte: it is no end of the input (a terminal would echo it as
+// "^@", so this one runs through a pipe only).
+TEST(e2e_test, a_nul_in_a_menu_line_is_no_end_of_input_through_a_pipe) {
+    TempWorkDir folder;
+    runThroughPipe(folder.path(),
+                   {line(std::string(1, '\0') + "\n", clearSequence + clearSequence + mainMenu),
+                    line(std::string("1\0", 2) + "\n",
+                         clearSequence + sizePrompt + clearSequence + invalidSizePrompt),
+                    sizeAccepted("4"), endOfInput()});
+}
+
 TEST(e2e_test, menu_dialogs_at_a_terminal) {
     for (const Scenario& scenario : menuScenarios()) {
         SCOPED_TRACE(scenario.name + (": " + visible(scriptOf(scenario.steps))));
@@ -617,6 +628,25 @@ TEST(e2e_test, a_cr_lf_split_between_reads_is_one_enter_through_a_pipe) {
     game.give("\n\r");
     const PipedRun run = game.finish();
     EXPECT_EQ(countOccurrences(run.output, "Invalid Move"), 1u) << visible(run.output);
+}
+
+// Through a pipe the key decoder has no time limit: an Up whose bytes come one at a time,
+// each once the game waits for more (however long after the byte before), is one Up, as if
+// the three had come at once; taken apart, "[" and "A" (left) would be keys of their own.
+TEST(e2e_test, an_arrow_whose_bytes_come_apart_through_a_pipe_is_one_arrow) {
+    const std::string setup = "1\n4\n2\nAnn\nBob\n";
+    TempWorkDir atOnce;
+    const PipedRun together = runPiped(reversiBinary(), atOnce.path(), setup + "\x1b[A");
+    ASSERT_NE(together.output.find("Ann turn :"), std::string::npos);
+    TempWorkDir folder;
+    PipedProgram game(reversiBinary(), folder.path());
+    game.give(setup);
+    for (const std::string byte : {"\x1b", "[", "A"}) {
+        ASSERT_TRUE(game.waitForRead());
+        game.give(byte);
+    }
+    const PipedRun apart = game.finish();
+    EXPECT_EQ(visible(apart.output), visible(together.output));
 }
 
 // The end of the script at every point of the game, key reads and pauses included, ends the
