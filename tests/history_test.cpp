@@ -3,6 +3,7 @@
 #include "game_test.h"
 #include "history/result.h"
 #include "history_record.h"
+#include "ordinary_user.h"
 #include "screens.h"
 #include "test_support.h"
 #include "text_helpers.h"
@@ -13,9 +14,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -116,12 +114,7 @@ TEST_F(history_test, a_history_file_held_by_another_program_past_the_wait_is_lef
 }
 
 TEST_F(history_test, a_history_file_the_user_may_write_but_not_read_gets_its_record) {
-#ifdef _WIN32
-    GTEST_SKIP() << "a file cannot be made writable but not readable here";
-#else
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "run as root, who reads any file: this needs an ordinary user";
-    }
+    SKIP_UNLESS_ORDINARY_USER();
     namespace fs = std::filesystem;
     const std::string kept = "kept from before\n";
     writeFile(historyFileName, kept);
@@ -134,7 +127,6 @@ TEST_F(history_test, a_history_file_the_user_may_write_but_not_read_gets_its_rec
     ASSERT_EQ(history.compare(0, kept.size(), kept), 0) << history;
     expectRecords(history.substr(kept.size()), {{"Ann", "Bob", 2, "Ann win !", 3, 1, ""}}, before,
                   localTimeText());
-#endif
 }
 
 void useTimeZone(const char* zone) {
