@@ -112,35 +112,53 @@ TEST(reliability_test, a_signal_during_a_read_restores_the_terminal_and_ends_wit
     }
 }
 
+// Stopped at a key read (Ctrl-Z), the game is continued at once in the foreground (fg), or
+// first in the background (bg) and then in the foreground.
+void continueAfterCtrlZ(PtySession& game, bool inBackgroundFirst, const termios& found) {
+    if (inBackgroundFirst) {
+        // As a shell does at a stop, then at bg: the game, which needs the terminal, stops
+        // again at its read, leaving the shell's modes alone.
+        ASSERT_TRUE(game.shellTakesTerminal());
+        ASSERT_TRUE(game.continueInBackground());
+        ASSERT_TRUE(game.waitStopped());
+        expectSameModes(found, game.modes());
+    }
+    ASSERT_TRUE(game.continueInForeground());
+}
+
 TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_goes_on) {
-    TempWorkDir dir;
-    // Stopped only as a shell's job: a stop signal is ignored in a group no shell looks after.
-    PtySession game(reversiBinary(), dir.path(), {}, true);
-    const termios before = game.startModes();
-    ASSERT_TRUE(game.waitFor("4.Exit"));
-    game.send(fourByFourGame);
-    ASSERT_TRUE(game.waitForKeyRead());
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        TempWorkDir dir;
+        // Stopped only as a shell's job: a stop signal is ignored in a group no shell looks
+        // after.
+        PtySession game(reversiBinary(), dir.path(), {}, true);
+        const termios before = game.startModes();
+        ASSERT_TRUE(game.waitFor("4.Exit"));
+        game.send(fourByFourGame);
+        ASSERT_TRUE(game.waitForKeyRead());
 
-    game.sendSignal(SIGTSTP);
-    ASSERT_TRUE(game.waitStopped());
-    expectSameModes(before, game.modes());
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        expectSameModes(before, game.modes());
 
-    game.sendSignal(SIGCONT);
-    ASSERT_TRUE(game.waitForKeyRead());
-    expectKeyMode(game.modes());
-    game.takeOutput();
-    game.send("d");
-    ASSERT_TRUE(game.waitFor("│ . x . . │ "));
-    ASSERT_TRUE(game.waitForKeyRead());
-    const std::string screen = game.takeOutput();
-    EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
-    EXPECT_EQ(screenNow(game),
-              playingView("Ann", {"Ann", 2}, {"Bob", 2}, {".x..", "+WB.", ".BW+", "..+."}));
+        continueAfterCtrlZ(game, inBackgroundFirst, before);
+        ASSERT_TRUE(game.waitForKeyRead()) << "not in key mode after fg";
+        expectKeyMode(game.modes());
+        game.takeOutput();
+        game.send("d");
+        ASSERT_TRUE(game.waitFor("│ . x . . │ "));
+        ASSERT_TRUE(game.waitForKeyRead());
+        const std::string screen = game.takeOutput();
+        EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
+        EXPECT_EQ(screenNow(game),
+                  playingView("Ann", {"Ann", 2}, {"Bob", 2}, {".x..", "+WB.", ".BW+", "..+."}));
 
-    game.sendSignal(SIGTERM);
-    const ExitStatus status = game.wait();
-    EXPECT_EQ(status.code, 128 + SIGTERM);
-    expectSameModes(before, game.modes());
+        game.sendSignal(SIGTERM);
+        const ExitStatus status = game.wait();
+        EXPECT_EQ(status.code, 128 + SIGTERM);
+        expectSameModes(before, game.modes());
+    }
 }
 
 TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_restored) {

@@ -337,15 +337,30 @@ TEST(terminal_test, a_resize_during_a_key_read_draws_the_screen_again) {
     EXPECT_EQ(redrawnScreen(session, writes), view);
 }
 
+// Stopped (Ctrl-Z), then continued at once in the foreground (fg), or first in the
+// background (bg), where the game, which needs the terminal, stops again at its read.
+void continueAfterCtrlZ(PtySession& game, bool inBackgroundFirst) {
+    if (inBackgroundFirst) {
+        ASSERT_TRUE(game.shellTakesTerminal());
+        ASSERT_TRUE(game.continueInBackground());
+        ASSERT_TRUE(game.waitStopped());
+    }
+    ASSERT_TRUE(game.continueInForeground());
+}
+
+// Drawn once, after fg: nothing is drawn over the shell while the game is in the background.
 TEST(terminal_test, ctrl_z_and_fg_draw_the_screen_again) {
-    FourByFourGame game(true);
-    const std::string view = game.viewAfter("d");
-    PtySession& session = game.session();
-    const long writes = finishedWrites(session.pid());
-    session.sendSignal(SIGTSTP);
-    ASSERT_TRUE(session.waitStopped());
-    session.sendSignal(SIGCONT);
-    EXPECT_EQ(redrawnScreen(session, writes), view);
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        FourByFourGame game(true);
+        const std::string view = game.viewAfter("d");
+        PtySession& session = game.session();
+        const long writes = finishedWrites(session.pid());
+        session.sendSignal(SIGTSTP);
+        ASSERT_TRUE(session.waitStopped());
+        continueAfterCtrlZ(session, inBackgroundFirst);
+        EXPECT_EQ(redrawnScreen(session, writes), view);
+    }
 }
 
 // How every screen of a 20 x 20 board ends at the terminal.
@@ -523,20 +538,22 @@ TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_s
 // Ctrl-Z at a line read gives the shell the raw terminal it left; after fg the line read
 // echoes again.
 TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echoes_again) {
-    RawTerminalGame raw(true);
-    PtySession& game = raw.session();
-    game.sendSignal(SIGTSTP);
-    ASSERT_TRUE(game.waitStopped());
-    raw.expectRawModes();
-    game.sendSignal(SIGCONT);
-    // Continued, the game sets its line mode again before it goes back to the read.
-    ASSERT_TRUE(
-        game.waitUntil([&](const std::string&) { return (game.modes().c_lflag & ICANON) != 0; }));
-    game.takeOutput();
-    game.send("4\r");
-    EXPECT_TRUE(game.waitFor("4\r\n"));
-    EXPECT_EQ(game.wait().code, 0);
-    raw.expectRawModes();
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        RawTerminalGame raw(true);
+        PtySession& game = raw.session();
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        raw.expectRawModes();
+        continueAfterCtrlZ(game, inBackgroundFirst);
+        // Continued, the game sets its line mode again before it goes back to the read.
+        ASSERT_TRUE(game.waitForLineRead()) << "not in line mode after fg";
+        game.takeOutput();
+        game.send("4\r");
+        EXPECT_TRUE(game.waitFor("4\r\n"));
+        EXPECT_EQ(game.wait().code, 0);
+        raw.expectRawModes();
+    }
 }
 
 // Keys typed ahead at a pause, with Enter as the CR a terminal in key mode sends: the lines

@@ -18,9 +18,12 @@ struct termios savedModes;
 struct termios lineModes;
 struct termios keyModes;
 volatile sig_atomic_t haveSavedModes = 0;
-// The terminal's state, said once: the mode the program has set (a TerminalMode) and whether
-// the cursor is hidden. The signal handlers read both, to give the terminal back as found.
+// The terminal's state, said once: the mode the program uses (a TerminalMode), whether the
+// terminal may be in the program's modes now, and whether the cursor is hidden. The signal
+// handlers read them, to give the terminal back as found. The mode in use outlives a stop:
+// the terminal is given back before it and set again after it, before the next byte is taken.
 volatile sig_atomic_t modeInUse = static_cast<sig_atomic_t>(TerminalMode::asFound);
+volatile sig_atomic_t modesSet = 0;
 volatile sig_atomic_t cursorHidden = 0;
 // Set by the signal handlers, which interrupt a read; the read then reports that the screen
 // is to be drawn again.
@@ -28,12 +31,6 @@ volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 int inputIsTty = -1;
 int outputIsTty = -1;
-
-void setModes(const struct termios& modes) {
-    // TCSADRAIN keeps what the user has typed ahead; TCSAFLUSH would throw it away.
-    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
-    }
-}
 
 TerminalMode modeIn(sig_atomic_t recorded) {
     return static_cast<TerminalMode>(recorded);
@@ -43,6 +40,15 @@ const struct termios& modesFor(TerminalMode mode) {
     return mode == TerminalMode::key    ? keyModes
            : mode == TerminalMode::line ? lineModes
                                         : savedModes;
+}
+
+// True unless another process group has the terminal: the program was continued in the
+// background (bg). From there a change of modes would stop it (SIGTTOU), or, with that signal
+// ignored, change them under the shell. A terminal that is not the program's controlling
+// one, or one that has hung up, has no foreground to wait for. Async-signal-safe.
+bool haveTerminal() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground < 0 || foreground == getpgrp();
 }
 
 // Async-signal-safe: a write straight to the terminal, whatever the console holds.
@@ -61,13 +67,48 @@ void showCursor() {
     }
 }
 
-extern "C" void leaveOnSignal(int signal) {
-    if (haveSavedModes) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+// The one way the terminal is given back as found, its cursor shown: on every way out and
+// before a stop. Any number of calls; async-signal-safe. TCSANOW: waiting for the output to
+// drain would hang on a terminal whose output is stopped. A program in the background leaves
+// the terminal to the group that has it.
+void giveTerminalBack() {
+    if (!haveTerminal()) {
+        return;
     }
+    if (modesSet != 0) {
+        while (tcsetattr(STDIN_FILENO, TCSANOW, &savedModes) != 0 && errno == EINTR) {
+        }
+        modesSet = 0;
+    }
+    showCursor();
+}
+
+// Puts the terminal in the modes of the mode in use, once the program has the terminal; the
+// next read sets them otherwise. A stop during the change would find the terminal half
+// known, so it waits until the change is made.
+void setModesInUse() {
+    const TerminalMode mode = modeIn(modeInUse);
+    if (haveSavedModes == 0 || mode == TerminalMode::asFound || !haveTerminal()) {
+        return;
+    }
+    sigset_t stop;
+    sigset_t before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &stop, &before);
+    // Marked first: a signal that ends the program during the change still gives it back.
+    modesSet = 1;
+    // TCSADRAIN keeps what the user has typed ahead; TCSAFLUSH would throw it away. A change
+    // interrupted by a signal is made again.
+    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modesFor(mode)) != 0 && errno == EINTR) {
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+extern "C" void leaveOnSignal(int signal) {
+    giveTerminalBack();
     static const char resetAttributes[] = "\x1b[0m";
     writeToTerminal(resetAttributes, sizeof resetAttributes - 1);
-    showCursor();
     _exit(128 + signal);
 }
 
@@ -98,16 +139,13 @@ bool redrawAsked() {
     return again;
 }
 
-// Ctrl-Z: the shell gets the terminal back as it gave it; after fg the read goes on in the
-// mode it was in. Only async-signal-safe calls here.
+// Ctrl-Z: the shell gets the terminal back as it gave it. The modes are set again by the read
+// once the program has the terminal again (fg), not here: continued in the background (bg),
+// the program may not touch them. Only async-signal-safe calls here.
 extern "C" void suspendOnSignal(int) {
     int savedErrno = errno;
-    const TerminalMode use = modeIn(modeInUse);
-    if (use != TerminalMode::asFound) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    }
-    // Hidden again by the screen drawn after the continue.
-    showCursor();
+    // The cursor is hidden again by the screen drawn after the continue.
+    giveTerminalBack();
     installHandler(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -116,9 +154,6 @@ extern "C" void suspendOnSignal(int) {
     raise(SIGTSTP);
     // Continued.
     installHandler(SIGTSTP, suspendOnSignal, true);
-    if (use != TerminalMode::asFound) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &modesFor(use));
-    }
     errno = savedErrno;
 }
 
@@ -245,11 +280,18 @@ bool terminalIsInput() {
 
 void terminalUse(TerminalMode mode) {
     saveModes();
-    if (!haveSavedModes || modeIn(modeInUse) == mode) {
+    if (!haveSavedModes) {
+        return;
+    }
+    if (mode == TerminalMode::asFound) {
+        terminalRestore();
+        return;
+    }
+    if (modeIn(modeInUse) == mode && modesSet != 0) {
         return;
     }
     modeInUse = static_cast<sig_atomic_t>(mode);
-    setModes(modesFor(mode));
+    setModesInUse();
 }
 
 void terminalNoteCursorHidden(bool hidden) {
@@ -259,9 +301,15 @@ void terminalNoteCursorHidden(bool hidden) {
 TerminalRead terminalRead(char* buffer, std::size_t size) {
     for (;;) {
         // A resize or a continue interrupts the read and comes round again here, as does one
-        // that came just before the read began.
-        if (redrawAsked()) {
-            return {0, true};
+        // that came just before the read began. In the background the program neither draws
+        // nor sets modes: the read stops it (SIGTTIN) until fg, which comes round here again.
+        if (haveTerminal()) {
+            if (continued != 0 || modesSet == 0) {
+                setModesInUse();
+            }
+            if (redrawAsked()) {
+                return {0, true};
+            }
         }
         ssize_t got = read(STDIN_FILENO, buffer, size);
         if (got >= 0) {
@@ -320,11 +368,8 @@ void terminalWrite(const char* data, std::size_t size) {
 }
 
 void terminalRestore() {
-    if (modeIn(modeInUse) != TerminalMode::asFound) {
-        modeInUse = static_cast<sig_atomic_t>(TerminalMode::asFound);
-        setModes(savedModes);
-    }
-    showCursor();
+    modeInUse = static_cast<sig_atomic_t>(TerminalMode::asFound);
+    giveTerminalBack();
 }
 
 void terminalUtf8() {}
