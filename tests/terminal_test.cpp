@@ -1,5 +1,6 @@
 // The console at a real terminal: the built game in a pseudo-terminal, keys typed as a
 // terminal sends them, and what reaches the screen counted and compared.
+#include "history_record.h"
 #include "process.h"
 #include "pty_session.h"
 #include "screens.h"
@@ -587,6 +588,36 @@ TEST(terminal_test, a_lf_typed_after_a_cr_is_a_key_of_its_own) {
     game.press("w");
     ASSERT_TRUE(pausesAtInvalidMove(game.press("\r\n")));
     EXPECT_FALSE(pausesAtInvalidMove(game.press("\r"))) << "a pasted CR LF made two keys";
+}
+
+// A new pseudo-terminal, like many a container's, leaves IUTF8 off: Backspace would take one
+// byte of a UTF-8 character. A 2 x 2 game ends at once and records the names.
+TEST(terminal_test, backspace_in_a_name_takes_a_whole_character) {
+    struct NameCase {
+        std::string typed;
+        std::string recorded;
+    };
+    // Backspace is DEL (octal 177), as the terminal's erase character is by default.
+    const NameCase cases[] = {
+        {"Zo\xc3\xab\177e", "Zoe"},        // ë
+        {"\xf0\x9f\x98\x80\177Zo", "Zo"},  // an emoji, four bytes
+        {"Jos\xe9", "Jos\xe9"},            // a Latin-1 é, a byte of its own, stays as typed
+        {"Jos\xe9\177e", "Jose"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_EQ(game.startModes().c_iflag & static_cast<tcflag_t>(IUTF8), 0u);
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("1\n2\n2\n" + c.typed + "\nBob\n");
+        ASSERT_TRUE(game.waitForKeyRead());
+        game.send("x4\n");
+        EXPECT_EQ(game.wait().code, 0);
+        const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].first, c.recorded);
+    }
 }
 
 TEST(terminal_test, leaving_resets_the_text_attributes) {

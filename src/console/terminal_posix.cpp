@@ -173,6 +173,11 @@ void saveModes() {
     lineModes.c_lflag |= ECHOCTL;
 #endif
     lineModes.c_iflag |= ICRNL;
+#ifdef IUTF8
+    // Backspace takes a whole UTF-8 character, as the rest of the game counts them. A new
+    // pseudo-terminal has it off. A byte that begins no character (Latin-1) is one of its own.
+    lineModes.c_iflag |= IUTF8;
+#endif
     lineModes.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR));
     // Every newline the game writes starts its line at the left, in both modes; without it a
     // raw terminal draws the board as a staircase.
