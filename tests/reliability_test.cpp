@@ -161,6 +161,58 @@ TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_g
     }
 }
 
+// A read in the background fails with EIO, where it would stop the game, when SIGTTIN is
+// ignored: the game waits for fg rather than taking that for the end of its input.
+TEST(reliability_test, a_game_continued_in_the_background_that_cannot_stop_waits_for_fg) {
+    TempWorkDir dir;
+    PtySession game("/bin/sh", dir.path(), {"-c", "trap '' TTIN; exec '" + reversiBinary() + "'"},
+                    true);
+    const termios before = game.startModes();
+    ASSERT_TRUE(game.waitFor("4.Exit"));
+    game.send(fourByFourGame);
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.sendSignal(SIGTSTP);
+    ASSERT_TRUE(game.waitStopped());
+    game.takeOutput();
+    ASSERT_TRUE(game.shellTakesTerminal());
+    const long reads = finishedReads(game.pid());
+    ASSERT_TRUE(game.continueInBackground());
+    // Failed, waited, and tried again, without touching the shell's terminal.
+    ASSERT_TRUE(game.waitUntil([&](const std::string&) {
+        return finishedReads(game.pid()) >= reads + 2;
+    })) << "the game did not read again";
+    expectSameModes(before, game.modes());
+    EXPECT_EQ(game.takeOutput(), "") << "drawn in the background";
+
+    ASSERT_TRUE(game.continueInForeground());
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.send("d");
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(screenNow(game),
+              playingView("Ann", {"Ann", 2}, {"Bob", 2}, {".x..", "+WB.", ".BW+", "..+."}));
+    game.sendSignal(SIGTERM);
+    EXPECT_EQ(game.wait().code, 128 + SIGTERM);
+}
+
+// The terminal's window closed: the read fails (EIO) or ends, SIGHUP comes, in either order;
+// the game ends as SIGHUP ends it.
+TEST(reliability_test, a_terminal_that_hangs_up_ends_the_game_as_sighup_does) {
+    for (const bool duringKeyRead : {true, false}) {
+        SCOPED_TRACE(duringKeyRead ? "during a key read" : "during a line read");
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        if (duringKeyRead) {
+            game.send(fourByFourGame);
+            ASSERT_TRUE(game.waitForKeyRead());
+        }
+        game.hangUp();
+        const ExitStatus status = game.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 128 + SIGHUP);
+    }
+}
+
 TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_restored) {
     // As in "reversi | head": the reader ends after the first screen of the game, and the
     // next screen, written in a key read, finds no one to take it. The game's status comes on
@@ -841,6 +893,45 @@ TEST(reliability_test, output_that_cannot_be_written_ends_the_game_with_status_1
             << shell->output();
         expectSameModes(before, shell->modes());
     }
+}
+
+TEST(reliability_test, input_that_cannot_be_read_ends_the_game_with_status_1_and_its_reason) {
+    const std::string game = shellWord(reversiBinary());
+    struct InputCase {
+        const char* redirection;
+        const char* reason;
+    };
+    const InputCase cases[] = {
+        {"<&-", "Bad file descriptor"},  // closed
+        {"</", "Is a directory"},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.redirection);
+        TempWorkDir dir;
+        PtySession shell("/bin/sh", dir.path(), {"-c", "exec " + game + " " + c.redirection});
+        const termios before = shell.startModes();
+        const ExitStatus status = shell.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 1);
+        EXPECT_EQ(screenNow(shell),
+                  mainMenu + "reversi: cannot read standard input: " + c.reason + "\n");
+        expectSameModes(before, shell.modes());
+    }
+}
+
+// Output closed at start goes nowhere, as to the null device; no file the game opens takes its
+// place, so the history record is whole.
+TEST(reliability_test, a_game_with_its_output_closed_plays_on_and_records_its_result) {
+    TempWorkDir dir;
+    PtySession shell("/bin/sh", dir.path(), {"-c", "exec " + shellWord(reversiBinary()) + " >&-"});
+    shell.send(twoByTwoGame);
+    ASSERT_TRUE(shell.waitForKeyRead());
+    shell.send("x4\n");
+    expectEndedNormally(shell.wait());
+    EXPECT_EQ(shell.output().find("1.Newgame"), std::string::npos) << "only the typing echoed";
+    const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, "Ann");
 }
 
 }  // namespace

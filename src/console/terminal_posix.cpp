@@ -6,6 +6,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/select.h>
@@ -31,6 +34,9 @@ volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 int inputIsTty = -1;
 int outputIsTty = -1;
+// Standard input was closed when the program started (reversi <&-): an input that cannot be
+// read, told at the first read.
+bool inputClosedAtStart = false;
 
 TerminalMode modeIn(sig_atomic_t recorded) {
     return static_cast<TerminalMode>(recorded);
@@ -198,8 +204,8 @@ void saveModes() {
 // A terminal left non-blocking by a program run before at it (the flag belongs to the open
 // terminal, which every program started on it shares) answers "try again" where it should
 // wait: the game waits for it, rather than taking it for the end of input or dropping output.
-bool wouldBlock() {
-    return errno == EAGAIN || errno == EWOULDBLOCK;
+bool wouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -239,6 +245,83 @@ void waitUntilReady(int fd, bool forWriting) {
     readyBy(fd, forWriting, nullptr);
 }
 
+// Each of descriptors 0 to 2 found closed is opened on the null device, so that no file the
+// program opens takes its number, to be read as the user's input or written with the screens.
+void openClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        inputClosedAtStart = inputClosedAtStart || fd == STDIN_FILENO;
+        // The lowest number free is fd itself, those below it being open.
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            close(opened);
+        }
+    }
+}
+
+// A terminal that has hung up (its window closed, its connection gone) reads as the end of
+// the input, or fails with EIO, sometimes before SIGHUP arrives. Only then does it report a
+// hang-up, or fail to name its foreground: the EIO of a read in the background does neither.
+bool terminalHungUp() {
+    if (!terminalIsInput()) {
+        return false;
+    }
+    struct pollfd input {};
+    input.fd = STDIN_FILENO;
+    input.events = POLLIN;
+    if (poll(&input, 1, 0) > 0 && (input.revents & POLLHUP) != 0) {
+        return true;
+    }
+    return tcgetpgrp(STDIN_FILENO) < 0 && errno == EIO;
+}
+
+// In the background a read stops the program (SIGTTIN) until fg. Where that signal is
+// ignored, or no shell is there to continue it, the read fails with EIO instead: the program
+// waits as if stopped, looking again every tenth of a second, or at once on the SIGCONT of fg.
+void waitForTheTerminal() {
+    struct timespec tenth {};
+    tenth.tv_nsec = 100 * 1000 * 1000;
+    nanosleep(&tenth, nullptr);
+}
+
+// Input that cannot be read (closed, a folder, a device failing) is no end of input: the game
+// ends with the terminal given back and the reason told, as for output.
+[[noreturn]] void leaveOnReadError(int error) {
+    terminalRestore();
+    const std::string message =
+        std::string("reversi: cannot read standard input: ") + std::strerror(error) + "\n";
+    if (write(STDERR_FILENO, message.data(), message.size()) < 0) {
+        // Nowhere left to tell it; the status still does.
+    }
+    _exit(1);
+}
+
+// What a read that brought nothing (error 0: the end of the input) or failed leaves to do:
+// true to read again, false at the end of the input; the program ends at a hang-up, or
+// when the input cannot be read.
+bool readAgainAfter(int error) {
+    if (error == EINTR) {
+        return true;
+    }
+    if (wouldBlock(error)) {
+        waitUntilReady(STDIN_FILENO, false);
+        return true;
+    }
+    if ((error == 0 || error == EIO) && terminalHungUp()) {
+        leaveOnSignal(SIGHUP);
+    }
+    if (error == 0) {
+        return false;
+    }
+    if (error == EIO && terminalIsInput() && !haveTerminal()) {
+        waitForTheTerminal();
+        return true;
+    }
+    leaveOnReadError(error);
+}
+
 // Output that cannot be written (a full disk, a terminal gone): playing on blind would show
 // the user nothing, so the game ends with the terminal given back and the reason told.
 [[noreturn]] void leaveOnWriteError(int error) {
@@ -257,6 +340,7 @@ void waitUntilReady(int fd, bool forWriting) {
 }  // namespace
 
 void terminalOpen() {
+    openClosedStandardDescriptors();
     saveModes();
     installHandler(SIGINT, leaveOnSignal);
     installHandler(SIGTERM, leaveOnSignal);
@@ -316,14 +400,15 @@ TerminalRead terminalRead(char* buffer, std::size_t size) {
                 return {0, true};
             }
         }
-        ssize_t got = read(STDIN_FILENO, buffer, size);
-        if (got >= 0) {
+        if (inputClosedAtStart) {
+            leaveOnReadError(EBADF);
+        }
+        const ssize_t got = read(STDIN_FILENO, buffer, size);
+        if (got > 0) {
             return {static_cast<std::size_t>(got), false};
         }
-        if (wouldBlock()) {
-            waitUntilReady(STDIN_FILENO, false);
-        } else if (errno != EINTR) {
-            return {};  // a read error ends the input as its end does
+        if (!readAgainAfter(got == 0 ? 0 : errno)) {
+            return {};
         }
     }
 }
@@ -358,7 +443,7 @@ void terminalWrite(const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t written = write(STDOUT_FILENO, data, size);
         if (written < 0) {
-            if (wouldBlock()) {
+            if (wouldBlock(errno)) {
                 waitUntilReady(STDOUT_FILENO, true);
                 continue;
             }

@@ -175,7 +175,9 @@ PtySession::~PtySession() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(master_);
+    if (master_ >= 0) {
+        close(master_);
+    }
     close(slave_);
     if (shellControl_ >= 0) {
         close(shellControl_);
@@ -355,6 +357,11 @@ void PtySession::resize(int lines, int columns) {
     size.ws_row = static_cast<unsigned short>(lines);
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(slave_, TIOCSWINSZ, &size);
+}
+
+void PtySession::hangUp() {
+    close(master_);
+    master_ = -1;
 }
 
 void PtySession::makeNonBlocking() const {

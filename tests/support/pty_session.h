@@ -67,6 +67,9 @@ public:
     // Gives the terminal a new size, as a user resizing its window; the program gets SIGWINCH.
     // It starts at 120 lines by 250 columns, room for the largest board's view.
     void resize(int lines, int columns);
+    // Closes the terminal's other side, as when its window is closed or its connection lost:
+    // the program's terminal hangs up. Its output is lost from then on.
+    void hangUp();
     // Makes the terminal non-blocking, as a program run before at the same terminal may leave
     // it: the flag belongs to the open terminal, which every program started on it shares.
     void makeNonBlocking() const;
