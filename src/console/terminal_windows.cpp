@@ -97,14 +97,13 @@ void restoreConsole() {
     _exit(status);
 }
 
-// Output that cannot be written (a full disk, a console gone): playing on blind would show
-// the user nothing, so the game ends with the console given back and the reason told.
-[[noreturn]] void leaveOnWriteError(DWORD error) {
+// The game ends with the console given back and the reason told.
+[[noreturn]] void leaveWithReason(const char* what, DWORD error) {
     restoreConsole();
     char reason[256] = "";
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, error, 0, reason, sizeof reason, nullptr);
-    std::string message = "reversi: cannot write to standard output: ";
+    std::string message = std::string("reversi: ") + what + ": ";
     message.append(reason, length);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == ' ' || message.back() == '.')) {
@@ -115,6 +114,17 @@ void restoreConsole() {
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()),
               &written, nullptr);
     _exit(1);
+}
+
+// Output that cannot be written (a full disk, a console gone): playing on blind would show
+// the user nothing.
+[[noreturn]] void leaveOnWriteError(DWORD error) {
+    leaveWithReason("cannot write to standard output", error);
+}
+
+// Input that cannot be read is no end of input.
+[[noreturn]] void leaveOnReadError(DWORD error) {
+    leaveWithReason("cannot read standard input", error);
 }
 
 // Runs on a thread of its own that the system starts for the event.
@@ -323,31 +333,27 @@ std::string typedBy(const KEY_EVENT_RECORD& key) {
     return repeated;
 }
 
-// Takes one console input event into the pending input; false when the console is gone.
-bool takeInputEvent() {
+// Takes one console input event into the pending input; ends the program when the console
+// cannot be read.
+void takeInputEvent() {
     INPUT_RECORD record;
     DWORD got = 0;
     if (!ReadConsoleInputW(saved.input, &record, 1, &got)) {
-        return false;
+        leaveOnReadError(GetLastError());
     }
     if (got == 1 && record.EventType == KEY_EVENT) {
         pendingInput += typedBy(record.Event.KeyEvent);
     } else if (got == 1 && record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
         resizeSeen = true;
     }
-    return true;
 }
 
-// The events the console holds already, taken without waiting; false when the console is
-// gone.
-bool takeEventsWaiting() {
+// The events the console holds already, taken without waiting.
+void takeEventsWaiting() {
     DWORD waiting = 0;
     while (GetNumberOfConsoleInputEvents(saved.input, &waiting) && waiting > 0) {
-        if (!takeInputEvent()) {
-            return false;
-        }
+        takeInputEvent();
     }
-    return true;
 }
 
 // One key press without echo, from the console's input events, with every event that came
@@ -355,11 +361,8 @@ bool takeEventsWaiting() {
 // would from a terminal, and make one Enter.
 bool readKeyFromConsole() {
     while (pendingInput.empty() && !resizeSeen) {
-        if (!takeInputEvent()) {
-            return false;
-        }
+        takeInputEvent();
     }
-    // A console gone meanwhile is found by the next read; what was typed is handed on.
     takeEventsWaiting();
     return true;
 }
@@ -379,9 +382,7 @@ bool keyBefore(Clock::time_point deadline) {
         DWORD waiting = 0;
         while (pendingInput.empty() && GetNumberOfConsoleInputEvents(saved.input, &waiting) &&
                waiting > 0) {
-            if (!takeInputEvent()) {
-                return true;  // the console is gone: a read answers at once
-            }
+            takeInputEvent();
         }
         const DWORD left = millisecondsUntil(deadline);
         if (!pendingInput.empty() || left == 0) {
@@ -417,10 +418,11 @@ bool readLineFromConsole() {
         }
         DWORD got = 0;
         if (!ReadConsoleW(saved.input, units + offset, chunk, &got, nullptr)) {
-            if (GetLastError() == ERROR_OPERATION_ABORTED) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_OPERATION_ABORTED) {
                 continue;  // Ctrl-C: the control handler is ending the program
             }
-            return false;
+            leaveOnReadError(error);
         }
         if (got == 0) {
             // Also what Ctrl-C leaves behind; wait for the handler rather than take it as
@@ -454,7 +456,11 @@ std::size_t readFromFile(char* buffer, std::size_t size) {
     const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
     DWORD got = 0;
     if (!ReadFile(saved.input, buffer, chunk, &got, nullptr)) {
-        return 0;  // a closed pipe ends the input as its end does
+        const DWORD error = GetLastError();
+        if (error != ERROR_BROKEN_PIPE) {
+            leaveOnReadError(error);
+        }
+        return 0;  // the program writing the pipe has ended: the end of the input
     }
     return got;
 }
@@ -497,6 +503,10 @@ TerminalRead terminalRead(char* buffer, std::size_t size) {
     saveState();
     if (size == 0) {
         return {};
+    }
+    // Started without standard input (reversi <&- in a POSIX shell for Windows).
+    if (saved.input == INVALID_HANDLE_VALUE || saved.input == nullptr) {
+        leaveOnReadError(ERROR_INVALID_HANDLE);
     }
     if (pendingInput.empty()) {
         if (!saved.inputIsConsole) {
