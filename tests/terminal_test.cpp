@@ -536,6 +536,31 @@ TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_s
     raw.expectRawModes();
 }
 
+// A terminal that another program left with modes of its own: Enter (CR, as a terminal sends
+// it) still ends lines and plays moves, the first key read waits for a key, and a name keeps
+// its characters. (The game is not waited for at the end: with the modes given back, the
+// support's marker for the end of the output would come back in upper case.)
+TEST(terminal_test, a_terminal_left_with_odd_input_modes_still_plays) {
+    for (const std::string modes : {"igncr", "-icrnl", "inlcr", "min 0", "-icanon min 0 time 0",
+                                    "istrip", "iuclc", "olcuc"}) {
+        SCOPED_TRACE("stty " + modes);
+        TempWorkDir dir;
+        PtySession game("/bin/sh", dir.path(),
+                        {"-c", "stty " + modes + " && exec '" + reversiBinary() + "'"});
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("1\r4\r2\rZo\xc3\xab\rBob\r");
+        ASSERT_TRUE(game.waitForKeyRead()) << "no key read";
+        EXPECT_EQ(lastFrame(fromTerminal(game.output())),
+                  bareBoard({"....", ".WB.", ".BW.", "...."}));
+        game.send("d");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_NE(game.takeOutput().find("Zo\xc3\xab turn :"), std::string::npos);
+        game.send("\r");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_NE(game.takeOutput().find("Bob turn :"), std::string::npos) << "no move played";
+    }
+}
+
 // Ctrl-Z at a line read gives the shell the raw terminal it left; after fg the line read
 // echoes again.
 TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echoes_again) {

@@ -184,7 +184,16 @@ void saveModes() {
     // pseudo-terminal has it off. A byte that begins no character (Latin-1) is one of its own.
     lineModes.c_iflag |= IUTF8;
 #endif
-    lineModes.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR));
+    // Enter ends a line whatever the terminal was left with (`stty igncr`, `inlcr`), and no
+    // byte loses its eighth bit (`stty istrip`), which would break every UTF-8 character.
+    lineModes.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR | ISTRIP));
+#ifdef IUCLC
+    // Nor are letters typed turned to lower case, or those shown to upper case.
+    lineModes.c_iflag &= static_cast<tcflag_t>(~IUCLC);
+#endif
+#ifdef OLCUC
+    lineModes.c_oflag &= static_cast<tcflag_t>(~OLCUC);
+#endif
     // Every newline the game writes starts its line at the left, in both modes; without it a
     // raw terminal draws the board as a staircase.
     lineModes.c_oflag |= OPOST | ONLCR;
