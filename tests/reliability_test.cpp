@@ -18,11 +18,13 @@
 #include <linux/fs.h>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -932,6 +934,117 @@ TEST(reliability_test, a_game_with_its_output_closed_plays_on_and_records_its_re
     const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].first, "Ann");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output that is not taken
+
+// The CPU time the process has used, in clock ticks; -1 where that cannot be told.
+long cpuTicks(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return -1;
+    }
+    // After the name: state, then fields 4 to 13, then user and system time.
+    std::istringstream fields(stat.substr(nameEnd + 2));
+    std::string field;
+    for (int skipped = 0; skipped < 11; ++skipped) {
+        fields >> field;
+    }
+    long user = -1;
+    long system = -1;
+    fields >> user >> system;
+    return fields ? user + system : -1;
+}
+
+// Sleeping in a write to the terminal, or in a wait until it takes output.
+bool waitsToWrite(pid_t pid) {
+    long number = -1;
+    std::string arguments[5];
+    if (!sleepingCall(pid, number, arguments)) {
+        return false;
+    }
+    const bool select = number == SYS_pselect6
+#ifdef SYS_select
+                        || number == SYS_select
+#endif
+        ;
+    return (number == SYS_write && arguments[0] == "0x1") || (select && arguments[0] == "0x2");
+}
+
+// The help text fills the terminal, which the test does not read for two seconds: the game
+// sleeps until it takes output again, whether its writes block or, on a terminal left
+// non-blocking, fail until a wait for room. Then the text comes whole.
+TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spinning) {
+    for (const bool nonBlocking : {false, true}) {
+        SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+        TempWorkDir dir;
+        writeFile("Help.txt", std::string(1 << 20, 'h') + "\n");
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        if (nonBlocking) {
+            game.makeNonBlocking();
+        }
+        game.send("2\n");
+        const Deadline blocked(5000);
+        while (!waitsToWrite(game.pid()) && !blocked.passed()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(waitsToWrite(game.pid())) << "the game does not wait to write";
+        const long before = cpuTicks(game.pid());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const long used = cpuTicks(game.pid()) - before;
+        ASSERT_GE(before, 0);
+        // Under 1% of the 2 s.
+        EXPECT_LT(used * 1000 / sysconf(_SC_CLK_TCK), 20) << used << " ticks in 2 s";
+        ASSERT_TRUE(game.waitForKeyRead(20000));
+        EXPECT_EQ(countOccurrences(fromTerminal(game.output()), std::string(1 << 20, 'h')), 1u);
+    }
+}
+
+// The status a shell reports for a program ended by SIGPIPE, however the program's parent left
+// that signal: the game finds the reader of its output gone at its first screen.
+TEST(reliability_test, output_to_a_closed_pipe_ends_with_status_141_however_sigpipe_was_left) {
+    enum class Left { asDefault, ignored, blocked };
+    for (const Left left : {Left::asDefault, Left::ignored, Left::blocked}) {
+        SCOPED_TRACE(left == Left::ignored   ? "ignored"
+                     : left == Left::blocked ? "blocked"
+                                             : "default");
+        TempWorkDir dir;
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        const std::string game = reversiBinary();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGPIPE, left == Left::ignored ? SIG_IGN : SIG_DFL);
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            sigprocmask(left == Left::blocked ? SIG_BLOCK : SIG_UNBLOCK, &pipeSignal, nullptr);
+            const int nothing = open("/dev/null", O_RDONLY);
+            dup2(nothing, STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            close(output[0]);
+            close(output[1]);
+            execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(output[0]);
+        close(output[1]);
+        int raw = 0;
+        const Deadline deadline(5000);
+        while (waitpid(pid, &raw, WNOHANG) == 0 && !deadline.passed()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (deadline.passed()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+        }
+        const ExitStatus status = exitStatusOf(raw);
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 128 + SIGPIPE);
+    }
 }
 
 }  // namespace
