@@ -1108,6 +1108,8 @@ TEST(reliability_test, output_to_a_closed_pipe_ends_with_status_141_however_sigp
         TempWorkDir dir;
         int output[2];
         ASSERT_EQ(pipe(output), 0);
+        // The reader is gone before the game starts.
+        close(output[0]);
         const std::string game = reversiBinary();
         const pid_t pid = fork();
         if (pid == 0) {
@@ -1119,12 +1121,10 @@ TEST(reliability_test, output_to_a_closed_pipe_ends_with_status_141_however_sigp
             const int nothing = open("/dev/null", O_RDONLY);
             dup2(nothing, STDIN_FILENO);
             dup2(output[1], STDOUT_FILENO);
-            close(output[0]);
             close(output[1]);
             execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(output[0]);
         close(output[1]);
         int raw = 0;
         const Deadline deadline(5000);
