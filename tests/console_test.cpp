@@ -1,6 +1,7 @@
 // Console rules on a scripted stream: one buffer for keys and lines; file text that cannot act
 // on the terminal; screens as a terminal of a given size gets them.
 #include "console/console.h"
+#include "console/console_text.h"
 #include "console/key_decoding.h"
 #include "flow/program.h"
 #include "flow/screens.h"
@@ -588,6 +589,74 @@ TEST(console_test, a_view_is_shown_as_it_is_through_a_pipe) {
     printView(std::string(300, '-') + "\n");
     waitForKey();
     EXPECT_EQ(console.output(), clearSequence + std::string(300, '-') + "\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text for a console window (Windows), held here where every platform tests it
+
+TEST(console_test, a_write_to_a_console_leaves_out_only_an_unfinished_last_character) {
+    struct Case {
+        std::string text;
+        std::size_t whole;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"ab\xc3", 2},             // é, its first byte of two
+        {"ab\xc3\xa9", 4},         // é whole
+        {"\xe2\x94", 0},           // ─, two bytes of three
+        {"\xe2\x94\x80", 3},       // ─ whole
+        {"x\xf0\x9f\x98", 1},      // an emoji, three bytes of four
+        {"x\xf0\x9f\x98\x80", 5},  // the emoji whole
+        {"\xc3\xa9\xa9", 3},       // é and a byte too many: nothing completes it
+        {"a\x80\x80\x80\x80", 5},  // bytes that continue no character
+        {"a\xff", 2},              // bytes that begin none
+        {"a\xc0", 2},              // an overlong form's first byte
+        {"a\xf5", 2},              // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wholeCharactersLength(c.text), c.whole) << testing::PrintToString(c.text);
+    }
+}
+
+// Cut anywhere, as the 1 MiB blocks of a long file are: each write with what the one before
+// held back shows whole characters only, and all of them.
+TEST(console_test, text_cut_anywhere_reaches_the_console_in_whole_characters) {
+    const std::string text = "a\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80z\n";
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        for (std::size_t secondCut = cut; secondCut <= text.size(); ++secondCut) {
+            std::string held;
+            std::string shown;
+            for (const std::string& piece :
+                 {text.substr(0, cut), text.substr(cut, secondCut - cut), text.substr(secondCut)}) {
+                const std::string joined = held + piece;
+                const std::size_t whole = wholeCharactersLength(joined);
+                const std::string written = joined.substr(0, whole);
+                EXPECT_EQ(wholeCharactersLength(written), written.size());
+                EXPECT_TRUE(written.empty() ||
+                            (static_cast<unsigned char>(written[0]) & 0xc0) != 0x80)
+                    << "a write begins inside a character, cut at " << cut << ", " << secondCut;
+                shown += written;
+                held = joined.substr(whole);
+            }
+            EXPECT_EQ(held, "");
+            EXPECT_EQ(shown, text);
+        }
+    }
+}
+
+TEST(console_test, every_newline_to_a_console_comes_with_a_carriage_return) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"\xe2\x94\x82\n\xe2\x94\x94", "\xe2\x94\x82\r\n\xe2\x94\x94"},
+        {"a\rb", "a\rb"},  // a CR alone stays alone
+    };
+    for (const auto& [text, sent] : cases) {
+        EXPECT_EQ(withCarriageReturns(text), sent) << testing::PrintToString(text);
+    }
 }
 
 }  // namespace

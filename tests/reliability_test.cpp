@@ -18,10 +18,13 @@
 #include <linux/fs.h>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -112,34 +115,104 @@ TEST(reliability_test, a_signal_during_a_read_restores_the_terminal_and_ends_wit
     }
 }
 
+// Stopped at a key read (Ctrl-Z), the game is continued at once in the foreground (fg), or
+// first in the background (bg) and then in the foreground.
+void continueAfterCtrlZ(PtySession& game, bool inBackgroundFirst, const termios& found) {
+    if (inBackgroundFirst) {
+        // As a shell does at a stop, then at bg: the game, which needs the terminal, stops
+        // again at its read, leaving the shell's modes alone.
+        ASSERT_TRUE(game.shellTakesTerminal());
+        ASSERT_TRUE(game.continueInBackground());
+        ASSERT_TRUE(game.waitStopped());
+        expectSameModes(found, game.modes());
+    }
+    ASSERT_TRUE(game.continueInForeground());
+}
+
 TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_goes_on) {
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        TempWorkDir dir;
+        // Stopped only as a shell's job: a stop signal is ignored in a group no shell looks
+        // after.
+        PtySession game(reversiBinary(), dir.path(), {}, true);
+        const termios before = game.startModes();
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send(fourByFourGame);
+        ASSERT_TRUE(game.waitForKeyRead());
+
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        expectSameModes(before, game.modes());
+
+        continueAfterCtrlZ(game, inBackgroundFirst, before);
+        ASSERT_TRUE(game.waitForKeyRead()) << "not in key mode after fg";
+        expectKeyMode(game.modes());
+        game.takeOutput();
+        game.send("d");
+        ASSERT_TRUE(game.waitForKeyRead());
+        const std::string screen = game.takeOutput();
+        EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
+        EXPECT_EQ(screenNow(game),
+                  playingView("Ann", {"Ann", 2}, {"Bob", 2}, {".x..", "+WB.", ".BW+", "..+."}));
+
+        game.sendSignal(SIGTERM);
+        const ExitStatus status = game.wait();
+        EXPECT_EQ(status.code, 128 + SIGTERM);
+        expectSameModes(before, game.modes());
+    }
+}
+
+// A read in the background fails with EIO, where it would stop the game, when SIGTTIN is
+// ignored: the game waits for fg rather than taking that for the end of its input.
+TEST(reliability_test, a_game_continued_in_the_background_that_cannot_stop_waits_for_fg) {
     TempWorkDir dir;
-    // Stopped only as a shell's job: a stop signal is ignored in a group no shell looks after.
-    PtySession game(reversiBinary(), dir.path(), {}, true);
+    PtySession game("/bin/sh", dir.path(), {"-c", "trap '' TTIN; exec '" + reversiBinary() + "'"},
+                    true);
     const termios before = game.startModes();
     ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
-
     game.sendSignal(SIGTSTP);
     ASSERT_TRUE(game.waitStopped());
-    expectSameModes(before, game.modes());
-
-    game.sendSignal(SIGCONT);
-    ASSERT_TRUE(game.waitForKeyRead());
-    expectKeyMode(game.modes());
     game.takeOutput();
+    ASSERT_TRUE(game.shellTakesTerminal());
+    const long reads = finishedReads(game.pid());
+    ASSERT_TRUE(game.continueInBackground());
+    // Failed, waited, and tried again, without touching the shell's terminal.
+    ASSERT_TRUE(game.waitUntil([&](const std::string&) {
+        return finishedReads(game.pid()) >= reads + 2;
+    })) << "the game did not read again";
+    expectSameModes(before, game.modes());
+    EXPECT_EQ(game.takeOutput(), "") << "drawn in the background";
+
+    ASSERT_TRUE(game.continueInForeground());
+    ASSERT_TRUE(game.waitForKeyRead());
     game.send("d");
     ASSERT_TRUE(game.waitForKeyRead());
-    const std::string screen = game.takeOutput();
-    EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
     EXPECT_EQ(screenNow(game),
               playingView("Ann", {"Ann", 2}, {"Bob", 2}, {".x..", "+WB.", ".BW+", "..+."}));
-
     game.sendSignal(SIGTERM);
-    const ExitStatus status = game.wait();
-    EXPECT_EQ(status.code, 128 + SIGTERM);
-    expectSameModes(before, game.modes());
+    EXPECT_EQ(game.wait().code, 128 + SIGTERM);
+}
+
+// The terminal's window closed: the read fails (EIO) or ends, SIGHUP comes, in either order;
+// the game ends as SIGHUP ends it.
+TEST(reliability_test, a_terminal_that_hangs_up_ends_the_game_as_sighup_does) {
+    for (const bool duringKeyRead : {true, false}) {
+        SCOPED_TRACE(duringKeyRead ? "during a key read" : "during a line read");
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        if (duringKeyRead) {
+            game.send(fourByFourGame);
+            ASSERT_TRUE(game.waitForKeyRead());
+        }
+        game.hangUp();
+        const ExitStatus status = game.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 128 + SIGHUP);
+    }
 }
 
 // A signal that ends the read at a prompt leaves EINTR behind: no file loop after it may take
@@ -917,6 +990,156 @@ TEST(reliability_test, output_that_cannot_be_written_ends_the_game_with_status_1
                              "Bob\r\nreversi: cannot write to standard output: File too large\r\n"))
             << shell->output();
         expectSameModes(before, shell->modes());
+    }
+}
+
+TEST(reliability_test, input_that_cannot_be_read_ends_the_game_with_status_1_and_its_reason) {
+    const std::string game = shellWord(reversiBinary());
+    struct InputCase {
+        const char* redirection;
+        const char* reason;
+    };
+    const InputCase cases[] = {
+        {"<&-", "Bad file descriptor"},  // closed
+        {"</", "Is a directory"},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.redirection);
+        TempWorkDir dir;
+        PtySession shell("/bin/sh", dir.path(), {"-c", "exec " + game + " " + c.redirection});
+        const termios before = shell.startModes();
+        const ExitStatus status = shell.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 1);
+        EXPECT_EQ(screenNow(shell),
+                  mainMenu + "reversi: cannot read standard input: " + c.reason + "\n");
+        expectSameModes(before, shell.modes());
+    }
+}
+
+// Output closed at start goes nowhere, as to the null device; no file the game opens takes its
+// place, so the history record is whole.
+TEST(reliability_test, a_game_with_its_output_closed_plays_on_and_records_its_result) {
+    TempWorkDir dir;
+    PtySession shell("/bin/sh", dir.path(), {"-c", "exec " + shellWord(reversiBinary()) + " >&-"});
+    shell.send(twoByTwoGame);
+    ASSERT_TRUE(shell.waitForKeyRead());
+    shell.send("x4\n");
+    expectEndedNormally(shell.wait());
+    EXPECT_EQ(shell.output().find("1.Newgame"), std::string::npos) << "only the typing echoed";
+    const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, "Ann");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output that is not taken
+
+// The CPU time the process has used, in clock ticks; -1 where that cannot be told.
+long cpuTicks(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return -1;
+    }
+    // After the name: state, then fields 4 to 13, then user and system time.
+    std::istringstream fields(stat.substr(nameEnd + 2));
+    std::string field;
+    for (int skipped = 0; skipped < 11; ++skipped) {
+        fields >> field;
+    }
+    long user = -1;
+    long system = -1;
+    fields >> user >> system;
+    return fields ? user + system : -1;
+}
+
+// Sleeping in a write to the terminal, or in a wait until it takes output.
+bool waitsToWrite(pid_t pid) {
+    long number = -1;
+    std::string arguments[5];
+    if (!sleepingCall(pid, number, arguments)) {
+        return false;
+    }
+    const bool select = number == SYS_pselect6
+#ifdef SYS_select
+                        || number == SYS_select
+#endif
+        ;
+    return (number == SYS_write && arguments[0] == "0x1") || (select && arguments[0] == "0x2");
+}
+
+// The help text fills the terminal, which the test does not read for two seconds: the game
+// sleeps until it takes output again, whether its writes block or, on a terminal left
+// non-blocking, fail until a wait for room. Then the text comes whole.
+TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spinning) {
+    for (const bool nonBlocking : {false, true}) {
+        SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+        TempWorkDir dir;
+        writeFile("Help.txt", std::string(1 << 20, 'h') + "\n");
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        if (nonBlocking) {
+            game.makeNonBlocking();
+        }
+        game.send("2\n");
+        const Deadline blocked(5000);
+        while (!waitsToWrite(game.pid()) && !blocked.passed()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(waitsToWrite(game.pid())) << "the game does not wait to write";
+        const long before = cpuTicks(game.pid());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const long used = cpuTicks(game.pid()) - before;
+        ASSERT_GE(before, 0);
+        // Under 1% of the 2 s.
+        EXPECT_LT(used * 1000 / sysconf(_SC_CLK_TCK), 20) << used << " ticks in 2 s";
+        ASSERT_TRUE(game.waitForKeyRead(20000));
+        EXPECT_EQ(countOccurrences(fromTerminal(game.output()), std::string(1 << 20, 'h')), 1u);
+    }
+}
+
+// The status a shell reports for a program ended by SIGPIPE, however the program's parent left
+// that signal: the game finds the reader of its output gone at its first screen.
+TEST(reliability_test, output_to_a_closed_pipe_ends_with_status_141_however_sigpipe_was_left) {
+    enum class Left { asDefault, ignored, blocked };
+    for (const Left left : {Left::asDefault, Left::ignored, Left::blocked}) {
+        SCOPED_TRACE(left == Left::ignored   ? "ignored"
+                     : left == Left::blocked ? "blocked"
+                                             : "default");
+        TempWorkDir dir;
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        // The reader is gone before the game starts.
+        close(output[0]);
+        const std::string game = reversiBinary();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGPIPE, left == Left::ignored ? SIG_IGN : SIG_DFL);
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            sigprocmask(left == Left::blocked ? SIG_BLOCK : SIG_UNBLOCK, &pipeSignal, nullptr);
+            const int nothing = open("/dev/null", O_RDONLY);
+            dup2(nothing, STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            close(output[1]);
+            execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(output[1]);
+        int raw = 0;
+        const Deadline deadline(5000);
+        while (waitpid(pid, &raw, WNOHANG) == 0 && !deadline.passed()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (deadline.passed()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+        }
+        const ExitStatus status = exitStatusOf(raw);
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 128 + SIGPIPE);
     }
 }
 

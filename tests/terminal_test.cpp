@@ -1,6 +1,7 @@
 // The console at a real terminal: the built game in a pseudo-terminal, keys typed as a
 // terminal sends them, and what reaches the screen counted and compared.
 #include "deadline.h"
+#include "history_record.h"
 #include "process.h"
 #include "pty_session.h"
 #include "screens.h"
@@ -391,15 +392,30 @@ TEST(terminal_test, a_resize_during_a_key_read_draws_the_screen_again) {
     EXPECT_EQ(redrawnScreen(session, writes), view);
 }
 
+// Stopped (Ctrl-Z), then continued at once in the foreground (fg), or first in the
+// background (bg), where the game, which needs the terminal, stops again at its read.
+void continueAfterCtrlZ(PtySession& game, bool inBackgroundFirst) {
+    if (inBackgroundFirst) {
+        ASSERT_TRUE(game.shellTakesTerminal());
+        ASSERT_TRUE(game.continueInBackground());
+        ASSERT_TRUE(game.waitStopped());
+    }
+    ASSERT_TRUE(game.continueInForeground());
+}
+
+// Drawn once, after fg: nothing is drawn over the shell while the game is in the background.
 TEST(terminal_test, ctrl_z_and_fg_draw_the_screen_again) {
-    FourByFourGame game(true);
-    const std::string view = game.viewAfter("d");
-    PtySession& session = game.session();
-    const long writes = finishedWrites(session.pid());
-    session.sendSignal(SIGTSTP);
-    ASSERT_TRUE(session.waitStopped());
-    session.sendSignal(SIGCONT);
-    EXPECT_EQ(redrawnScreen(session, writes), view);
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        FourByFourGame game(true);
+        const std::string view = game.viewAfter("d");
+        PtySession& session = game.session();
+        const long writes = finishedWrites(session.pid());
+        session.sendSignal(SIGTSTP);
+        ASSERT_TRUE(session.waitStopped());
+        continueAfterCtrlZ(session, inBackgroundFirst);
+        EXPECT_EQ(redrawnScreen(session, writes), view);
+    }
 }
 
 // How every screen of a 20 x 20 board ends at the terminal.
@@ -573,22 +589,50 @@ TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_s
     raw.expectRawModes();
 }
 
+// A terminal that another program left with modes of its own: Enter (CR, as a terminal sends
+// it) still ends lines and plays moves, the first key read waits for a key, and a name keeps
+// its characters. (The game is not waited for at the end: with the modes given back, the
+// support's marker for the end of the output would come back in upper case.)
+TEST(terminal_test, a_terminal_left_with_odd_input_modes_still_plays) {
+    for (const std::string modes : {"igncr", "-icrnl", "inlcr", "min 0", "-icanon min 0 time 0",
+                                    "istrip", "iuclc", "olcuc"}) {
+        SCOPED_TRACE("stty " + modes);
+        TempWorkDir dir;
+        PtySession game("/bin/sh", dir.path(),
+                        {"-c", "stty " + modes + " && exec '" + reversiBinary() + "'"});
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("1\r4\r2\rZo\xc3\xab\rBob\r");
+        ASSERT_TRUE(game.waitForKeyRead()) << "no key read";
+        EXPECT_EQ(lastFrame(fromTerminal(game.output())),
+                  bareBoard({"....", ".WB.", ".BW.", "...."}));
+        game.send("d");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_NE(game.takeOutput().find("Zo\xc3\xab turn :"), std::string::npos);
+        game.send("\r");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_NE(game.takeOutput().find("Bob turn :"), std::string::npos) << "no move played";
+    }
+}
+
 // Ctrl-Z at a line read gives the shell the raw terminal it left; after fg the line read
 // echoes again.
 TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echoes_again) {
-    RawTerminalGame raw(true);
-    PtySession& game = raw.session();
-    game.sendSignal(SIGTSTP);
-    ASSERT_TRUE(game.waitStopped());
-    raw.expectRawModes();
-    game.sendSignal(SIGCONT);
-    // Continued, the game sets its line mode again before it goes back to the read.
-    ASSERT_TRUE(game.waitForLineRead());
-    game.takeOutput();
-    game.send("4\r");
-    EXPECT_EQ(game.wait().code, 0);
-    EXPECT_EQ(game.takeOutput().rfind("4\r\n", 0), 0u) << "no echo";
-    raw.expectRawModes();
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        RawTerminalGame raw(true);
+        PtySession& game = raw.session();
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        raw.expectRawModes();
+        continueAfterCtrlZ(game, inBackgroundFirst);
+        // Continued, the game sets its line mode again before it goes back to the read.
+        ASSERT_TRUE(game.waitForLineRead()) << "not in line mode after fg";
+        game.takeOutput();
+        game.send("4\r");
+        EXPECT_EQ(game.wait().code, 0);
+        EXPECT_EQ(game.takeOutput().rfind("4\r\n", 0), 0u) << "no echo";
+        raw.expectRawModes();
+    }
 }
 
 // Keys typed ahead at a pause, with Enter as the CR a terminal in key mode sends: the lines
@@ -625,6 +669,36 @@ TEST(terminal_test, a_lf_typed_after_a_cr_is_a_key_of_its_own) {
     game.press("w");
     ASSERT_TRUE(pausesAtInvalidMove(game.press("\r\n")));
     EXPECT_FALSE(pausesAtInvalidMove(game.press("\r"))) << "a pasted CR LF made two keys";
+}
+
+// A new pseudo-terminal, like many a container's, leaves IUTF8 off: Backspace would take one
+// byte of a UTF-8 character. A 2 x 2 game ends at once and records the names.
+TEST(terminal_test, backspace_in_a_name_takes_a_whole_character) {
+    struct NameCase {
+        std::string typed;
+        std::string recorded;
+    };
+    // Backspace is DEL (octal 177), as the terminal's erase character is by default.
+    const NameCase cases[] = {
+        {"Zo\xc3\xab\177e", "Zoe"},        // ë
+        {"\xf0\x9f\x98\x80\177Zo", "Zo"},  // an emoji, four bytes
+        {"Jos\xe9", "Jos\xe9"},            // a Latin-1 é, a byte of its own, stays as typed
+        {"Jos\xe9\177e", "Jose"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_EQ(game.startModes().c_iflag & static_cast<tcflag_t>(IUTF8), 0u);
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("1\n2\n2\n" + c.typed + "\nBob\n");
+        ASSERT_TRUE(game.waitForKeyRead());
+        game.send("x4\n");
+        EXPECT_EQ(game.wait().code, 0);
+        const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].first, c.recorded);
+    }
 }
 
 TEST(terminal_test, leaving_resets_the_text_attributes) {
