@@ -1,5 +1,6 @@
 // The built game as its players meet it: typed at in a pseudo-terminal, and driven by a script
 // through a pipe, with every screen compared byte for byte.
+#include "fixed_clock.h"
 #include "game_test.h"
 #include "history_record.h"
 #include "pty_session.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -368,7 +370,7 @@ std::vector<Scenario> menuScenarios() {
          {newGame, sizeAccepted("4"), line("2\n", firstNamePrompt), line("Ann\n", secondNamePrompt),
           endOfInput()}},
         {"help pause left, then exit",
-         {line("2\n", clearSequence + "Help not opened\n"), key("q", clearSequence + mainMenu),
+         {line("2\n", clearSequence + helpMissing), key("q", clearSequence + mainMenu),
           exitChoice}},
     };
     for (const char* entry :
@@ -401,6 +403,17 @@ TEST(e2e_test, menu_dialogs_through_a_pipe) {
     }
 }
 
+// A NUL is text like any other byte: it is no end of the input (a terminal would echo it as
+// "^@", so this one runs through a pipe only).
+TEST(e2e_test, a_nul_in_a_menu_line_is_no_end_of_input_through_a_pipe) {
+    TempWorkDir folder;
+    runThroughPipe(folder.path(),
+                   {line(std::string(1, '\0') + "\n", clearSequence + clearSequence + mainMenu),
+                    line(std::string("1\0", 2) + "\n",
+                         clearSequence + sizePrompt + clearSequence + invalidSizePrompt),
+                    sizeAccepted("4"), endOfInput()});
+}
+
 TEST(e2e_test, menu_dialogs_at_a_terminal) {
     for (const Scenario& scenario : menuScenarios()) {
         SCOPED_TRACE(scenario.name + (": " + visible(scriptOf(scenario.steps))));
@@ -412,7 +425,7 @@ TEST(e2e_test, menu_dialogs_at_a_terminal) {
 TEST(e2e_test, exit_leaves_a_cleared_screen_and_status_zero) {
     TempWorkDir folder;
     PtySession session(reversiBinary(), folder.path());
-    ASSERT_TRUE(session.waitFor("4.Exit\r\n"));
+    ASSERT_TRUE(session.waitForLineRead());
     session.send("4\n");
     const ExitStatus status = session.wait();
     EXPECT_TRUE(status.exited);
@@ -461,7 +474,7 @@ TEST(e2e_test, boards_of_size_zero_and_two_end_at_once_in_a_draw) {
         sizeAccepted("2"),
         line("1\n", singleNamePrompt),
         line("Cy\n", clearSequence + bareBoard(full) +
-                         finishedScreen(full, " DRAW !", {"Cy", 2}, {"Robat", 2})),
+                         finishedScreen(full, " DRAW !", {"Cy", 2}, {robat, 2})),
         key("k", clearSequence + mainMenu),
         exitChoice,
     };
@@ -634,6 +647,25 @@ TEST(e2e_test, a_cr_lf_split_between_reads_is_one_enter_through_a_pipe) {
     EXPECT_EQ(countOccurrences(run.output, "Invalid Move"), 1u) << visible(run.output);
 }
 
+// Through a pipe the key decoder has no time limit: an Up whose bytes come one at a time,
+// each once the game waits for more (however long after the byte before), is one Up, as if
+// the three had come at once; taken apart, "[" and "A" (left) would be keys of their own.
+TEST(e2e_test, an_arrow_whose_bytes_come_apart_through_a_pipe_is_one_arrow) {
+    const std::string setup = "1\n4\n2\nAnn\nBob\n";
+    TempWorkDir atOnce;
+    const PipedRun together = runPiped(reversiBinary(), atOnce.path(), setup + "\x1b[A");
+    ASSERT_NE(together.output.find("Ann turn :"), std::string::npos);
+    TempWorkDir folder;
+    PipedProgram game(reversiBinary(), folder.path());
+    game.give(setup);
+    for (const std::string byte : {"\x1b", "[", "A"}) {
+        ASSERT_TRUE(game.waitForRead());
+        game.give(byte);
+    }
+    const PipedRun apart = game.finish();
+    EXPECT_EQ(visible(apart.output), visible(together.output));
+}
+
 // The end of the script at every point of the game, key reads and pauses included, ends the
 // program at once with status 0, and only a finished game leaves a record.
 TEST(e2e_test, end_of_input_anywhere_in_a_game_through_a_pipe) {
@@ -690,6 +722,52 @@ TEST(e2e_test, help_screen_shows_the_help_file) {
     }
 }
 
+// The game as `cmake --install` lays it out under a prefix of the test's own.
+TEST(e2e_test, the_installed_game_shows_its_help_where_the_working_folder_has_none) {
+#ifndef REVERSI_INSTALLED_DATADIR
+    GTEST_SKIP() << "this build has no install rules";
+#else
+    const TempWorkDir prefix;
+    const std::string install = std::string("'") + REVERSI_CMAKE + "' --install '" +
+                                REVERSI_BUILD_TREE + "' --prefix '" + prefix.path() +
+                                "' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    const std::string installed = prefix.path() + "/" + REVERSI_INSTALLED_BINDIR + "/reversi";
+    const std::string installedHelp =
+        readFile(prefix.path() + "/" + REVERSI_INSTALLED_DATADIR + "/Help.txt");
+    ASSERT_NE(installedHelp, "");
+    // Started through a link elsewhere, as from a folder on the PATH.
+    const std::string link = prefix.path() + "/linked-reversi";
+    std::filesystem::create_symlink(installed, link);
+    struct Case {
+        const char* what;
+        std::string program;
+        Found found;  // in the working folder
+        std::string content;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"nothing in the working folder", installed, Found::nothing, "", installedHelp},
+        {"started through a link", link, Found::nothing, "", installedHelp},
+        {"the working folder's own first", installed, Found::file, "Our own rules\n",
+         "Our own rules\n"},
+        {"one in the working folder that cannot be opened", installed, Found::folder, "",
+         helpMissing},
+        {"the game in the build tree", reversiBinary(), Found::nothing, "", helpMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempWorkDir folder;
+        makeFound("Help.txt", c.found, c.content);
+        const PipedRun run = runPiped(c.program, folder.path(), "2\nx4\n");
+        EXPECT_TRUE(run.output == startScreen + clearSequence + c.shown + clearSequence + mainMenu +
+                                      clearSequence)
+            << visible(run.output.substr(0, 400));
+        EXPECT_EQ(run.status.code, 0);
+    }
+#endif
+}
+
 std::string twoRecords() {
     return historyText({{"Ann", "Bob", 8, "Ann win !", 33, 31, "2024-01-02 03:04:05"},
                         {"Cy", robat, 4, " Draw !", 8, 8, "2024-12-31 23:59:59"}});
@@ -712,9 +790,8 @@ TEST(e2e_test, history_report_without_a_file) {
         if (folderOfThatName) {
             ASSERT_TRUE(std::filesystem::create_directory("GameHistory.txt"));
         }
-        runAtTerminal(folder.path(),
-                      {historyChoice, line("1\n", clearSequence + "Game history file not opened\n"),
-                       key("k", clearSequence + mainMenu), exitChoice});
+        runAtTerminal(folder.path(), {historyChoice, line("1\n", clearSequence + historyMissing),
+                                      key("k", clearSequence + mainMenu), exitChoice});
     }
 }
 
@@ -722,7 +799,7 @@ TEST(e2e_test, history_deleted_then_reported_shows_an_empty_screen) {
     TempWorkDir folder;
     writeFile("GameHistory.txt", twoRecords());
     runAtTerminal(folder.path(),
-                  {historyChoice, line("2\n", clearSequence + "Successfully deleted"),
+                  {historyChoice, line("2\n", clearSequence + historyDeleted),
                    key("k", clearSequence + mainMenu), historyChoice, line("1\n", clearSequence),
                    key("k", clearSequence + mainMenu), exitChoice});
     EXPECT_EQ(readFile("GameHistory.txt"), "");
@@ -730,9 +807,8 @@ TEST(e2e_test, history_deleted_then_reported_shows_an_empty_screen) {
 
 TEST(e2e_test, history_delete_creates_a_missing_file) {
     TempWorkDir folder;
-    runAtTerminal(folder.path(),
-                  {historyChoice, line("2\n", clearSequence + "Successfully deleted"),
-                   key("k", clearSequence + mainMenu), exitChoice});
+    runAtTerminal(folder.path(), {historyChoice, line("2\n", clearSequence + historyDeleted),
+                                  key("k", clearSequence + mainMenu), exitChoice});
     std::FILE* file = std::fopen("GameHistory.txt", "rb");
     ASSERT_NE(file, nullptr) << "the history file was not created";
     EXPECT_EQ(std::fgetc(file), EOF);
@@ -753,8 +829,7 @@ TEST(e2e_test, history_pauses_end_with_the_input_through_a_pipe) {
     TempWorkDir folder;
     writeFile("GameHistory.txt", twoRecords());
     runThroughPipe(folder.path(), {historyChoice, line("1\n", clearSequence + twoRecords())});
-    runThroughPipe(folder.path(),
-                   {historyChoice, line("2\n", clearSequence + "Successfully deleted")});
+    runThroughPipe(folder.path(), {historyChoice, line("2\n", clearSequence + historyDeleted)});
     EXPECT_EQ(readFile("GameHistory.txt"), "");
     writeFile("Help.txt", "Help\n");
     runThroughPipe(folder.path(), {line("2\n", clearSequence + "Help\n")});
@@ -789,6 +864,35 @@ TEST(e2e_test, history_of_real_games_shown_exactly) {
     ASSERT_TRUE(typeSteps(session, {historyChoice, line("1\n", clearSequence + history),
                                     key("k", clearSequence + mainMenu), exitChoice}));
     expectGameEnds(session);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Robat's seed: the clock as the game starts.
+
+// What a game against Robat on 8 x 8, started at the time given, shows through a pipe: Ann's
+// first move, steered there from the top-left corner, and Robat's reply.
+std::string robatsReplyWithTheClockAt(std::time_t seconds) {
+    TempWorkDir folder;
+    PipedProgram game(reversiBinary(), folder.path(), {}, clockFixedAt(seconds));
+    game.give("1\n8\n1\nAnn\nssddd\rz");
+    const PipedRun run = game.finish();
+    EXPECT_TRUE(run.status.exited && run.status.code == 0) << "at " << seconds;
+    EXPECT_EQ(boardOnScreen(lastFrame(run.output)).size(), 8u) << "at " << seconds;
+    return run.output;
+}
+
+TEST(e2e_test, robat_replies_as_the_clock_at_the_start_seeds_it) {
+    if (!clockCanBeFixed()) {
+        GTEST_SKIP() << "the game's clock cannot be fixed here";
+    }
+    // Two moments that give Robat different first replies, each tried twice.
+    const std::time_t one = 1000000000;
+    const std::time_t other = 1000000002;
+    const std::string atOne = robatsReplyWithTheClockAt(one);
+    const std::string atOther = robatsReplyWithTheClockAt(other);
+    EXPECT_EQ(robatsReplyWithTheClockAt(one), atOne);
+    EXPECT_EQ(robatsReplyWithTheClockAt(other), atOther);
+    EXPECT_NE(boardOnScreen(lastFrame(atOne)), boardOnScreen(lastFrame(atOther)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -852,8 +956,8 @@ public:
                 EXPECT_TRUE(legalSquares(board_, 'B').empty());
                 EXPECT_TRUE(legalSquares(board_, 'W').empty());
                 EXPECT_EQ(screen, shownFresh(finishedScreen(
-                                      board_, winnerLine("Ann", "Robat", board_),
-                                      {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')})));
+                                      board_, winnerLine("Ann", robat, board_),
+                                      {"Ann", discs(board_, 'B')}, {robat, discs(board_, 'W')})));
                 // A key ends the last pause.
                 session_.send("z");
                 EXPECT_EQ(nextScreen(), shownFresh(mainMenu));
@@ -905,7 +1009,7 @@ private:
     }
 
     std::string view(const std::string& toMove, const std::vector<Square>& marks) const {
-        return playingView(toMove, {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')},
+        return playingView(toMove, {"Ann", discs(board_, 'B')}, {robat, discs(board_, 'W')},
                            withMarks(board_, marks, cursor_));
     }
 
@@ -933,8 +1037,8 @@ private:
         // Drawn before the marks are renewed: Ann's other squares are still marked. Where
         // Robat must pass, or the game ends, the screen of that stands in its place.
         const std::string screen = nextScreen();
-        if (screen.rfind("Robat turn :\n", 0) == 0) {
-            EXPECT_EQ(screen, shownFresh(view("Robat", legal)));
+        if (screen.rfind(robat + " turn :\n", 0) == 0) {
+            EXPECT_EQ(screen, shownFresh(view(robat, legal)));
         } else {
             kept_ = screen;
         }

@@ -6,10 +6,18 @@
 #include "game_test.h"
 #include "history/result.h"
 #include "history_record.h"
+#include "ordinary_user.h"
 #include "screens.h"
 #include "test_support.h"
 
 #include <filesystem>
+#ifdef __linux__
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -180,6 +188,31 @@ TEST_F(flow_test, help_screen_shows_the_file_line_by_line_and_waits_for_a_key) {
     }
 }
 
+// A file the user may not read is not opened, as a missing one is: nothing of it is shown.
+TEST_F(flow_test, files_the_user_may_not_read_are_told_as_not_opened) {
+    SKIP_UNLESS_ORDINARY_USER();
+    const std::string submenu = clearSequence + historyMenu + clearSequence;
+    const struct {
+        std::string file;
+        std::string script;
+        std::string screens;  // between the first main menu and the one Exit is chosen at
+    } cases[] = {
+        {"Help.txt", "2\n94\n", clearSequence + helpMissing},
+        {historyFileName, "3\n1\n94\n", submenu + historyMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        resetProgramState();
+        writeFile(c.file, "not for the game's eyes\n");
+        std::filesystem::permissions(c.file, std::filesystem::perms::owner_write);
+        const Session run = runProgram(c.script);
+        EXPECT_FALSE(run.ranOut);
+        EXPECT_EQ(run.output, menuScreen + c.screens + menuScreen + clearSequence);
+        std::filesystem::permissions(c.file, std::filesystem::perms::owner_all);
+        EXPECT_EQ(readFile(c.file), "not for the game's eyes\n");
+    }
+}
+
 struct HistoryCase {
     const char* what;
     Found before;
@@ -198,6 +231,9 @@ TEST_F(flow_test, history_report_and_delete_show_and_leave_the_file) {
          Found::nothing, ""},
         {"report", Found::file, "first line\nsecond line\n", "3\n1\n94\n",
          submenu + "first line\nsecond line\n", Found::file, "first line\nsecond line\n"},
+        {"report, lines ended by CR LF and by LF", Found::file, "first\r\nsecond\nthird\r\n",
+         "3\n1\n94\n", submenu + "first\nsecond\nthird\n", Found::file,
+         "first\r\nsecond\nthird\r\n"},
         {"delete, then report an empty screen", Found::file, "a record\n", "3\n2\n93\n1\n94\n",
          submenu + historyDeleted + menuScreen + submenu, Found::file, ""},
         {"delete makes a missing file", Found::nothing, "", "3\n2\n94\n", submenu + historyDeleted,
@@ -215,6 +251,40 @@ TEST_F(flow_test, history_report_and_delete_show_and_leave_the_file) {
         EXPECT_EQ(run.output, menuScreen + c.screens + menuScreen + clearSequence);
         expectFound(historyFileName, c.after, c.kept);
     }
+}
+
+TEST_F(flow_test, delete_of_a_history_held_by_another_program_past_the_wait_leaves_it) {
+    writeFile(historyFileName, "a record\n");
+    const LockedElsewhere held(historyFileName, 20);
+    if (!held.locked()) {
+        GTEST_SKIP() << "no lock of the test's own meets the game's lock here";
+    }
+    const Session run = runProgram("3\n2\n94\n");
+    EXPECT_FALSE(run.ranOut);
+    EXPECT_EQ(run.output, menuScreen + clearSequence + historyMenu + clearSequence +
+                              historyNotDeleted + menuScreen + clearSequence);
+    EXPECT_EQ(readFile(historyFileName), "a record\n");
+}
+
+TEST_F(flow_test, delete_that_cannot_empty_the_file_says_it_was_not_deleted) {
+#ifndef __linux__
+    GTEST_SKIP() << "no file here that opens for writing but cannot be cut short";
+#else
+    // A memory file sealed against shrinking opens for writing, but cannot be emptied.
+    const int sealed = memfd_create("history", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_GE(sealed, 0) << std::strerror(errno);
+    const std::string kept = "a record\n";
+    ASSERT_EQ(write(sealed, kept.data(), kept.size()), static_cast<ssize_t>(kept.size()));
+    ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_SHRINK), 0) << std::strerror(errno);
+    const std::string opened = "/proc/self/fd/" + std::to_string(sealed);
+    std::filesystem::create_symlink(opened, historyFileName);
+    const Session run = runProgram("3\n2\n94\n");
+    EXPECT_FALSE(run.ranOut);
+    EXPECT_EQ(run.output, menuScreen + clearSequence + historyMenu + clearSequence +
+                              historyNotDeleted + menuScreen + clearSequence);
+    EXPECT_EQ(readFile(opened), kept);
+    close(sealed);
+#endif
 }
 
 TEST_F(flow_test, history_entry_not_offered_shows_the_submenu_again_on_a_cleared_screen) {
@@ -236,7 +306,7 @@ TEST_F(flow_test, history_written_by_real_games_is_reported_exactly) {
     const std::string fourByFour = "d\ra\rssddd\rwwa\rsaa\rs\r sdd\r  ";
     const Session run = runProgram("1\n4\n2\nAnn Bob\n" + fourByFour + "1\n0\n1\nCid\n 3\n1\n94\n");
     EXPECT_FALSE(run.ranOut);
-    const std::string history = readFile(historyFileName);
+    const std::string history = readHistoryFile(historyFileName);
     const std::string reported = menuScreen + clearSequence + historyMenu + clearSequence +
                                  history + menuScreen + clearSequence;
     ASSERT_GE(run.output.size(), reported.size());

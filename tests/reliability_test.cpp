@@ -8,6 +8,7 @@
 #include "test_support.h"
 #include "text_helpers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,11 +19,13 @@
 #include <linux/fs.h>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -94,13 +97,14 @@ TEST(reliability_test, a_signal_during_a_read_restores_the_terminal_and_ends_wit
         TempWorkDir dir;
         PtySession game(reversiBinary(), dir.path());
         const termios before = game.startModes();
-        ASSERT_TRUE(game.waitFor("4.Exit"));
+        ASSERT_TRUE(game.waitForLineRead());
         if (c.duringKeyRead) {
             game.send(fourByFourGame);
             ASSERT_TRUE(game.waitForKeyRead());
             expectKeyMode(game.modes());
         } else {
-            // Half a line typed: the read is under way when the signal comes.
+            // Half a line typed: the read is under way when the signal comes. It is the same
+            // read until the line ends, so the echo shows that the terminal has the byte.
             game.send("1");
             ASSERT_TRUE(game.waitFor("1"));
         }
@@ -112,34 +116,157 @@ TEST(reliability_test, a_signal_during_a_read_restores_the_terminal_and_ends_wit
     }
 }
 
+// Stopped at a key read (Ctrl-Z), the game is continued at once in the foreground (fg), or
+// first in the background (bg) and then in the foreground.
+void continueAfterCtrlZ(PtySession& game, bool inBackgroundFirst, const termios& found) {
+    if (inBackgroundFirst) {
+        // As a shell does at a stop, then at bg: the game, which needs the terminal, stops
+        // again at its read, leaving the shell's modes alone.
+        ASSERT_TRUE(game.shellTakesTerminal());
+        ASSERT_TRUE(game.continueInBackground());
+        ASSERT_TRUE(game.waitStopped());
+        expectSameModes(found, game.modes());
+    }
+    ASSERT_TRUE(game.continueInForeground());
+}
+
 TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_goes_on) {
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        TempWorkDir dir;
+        // Stopped only as a shell's job: a stop signal is ignored in a group no shell looks
+        // after.
+        PtySession game(reversiBinary(), dir.path(), {}, true);
+        const termios before = game.startModes();
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send(fourByFourGame);
+        ASSERT_TRUE(game.waitForKeyRead());
+
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        expectSameModes(before, game.modes());
+
+        continueAfterCtrlZ(game, inBackgroundFirst, before);
+        ASSERT_TRUE(game.waitForKeyRead()) << "not in key mode after fg";
+        expectKeyMode(game.modes());
+        game.takeOutput();
+        game.send("d");
+        ASSERT_TRUE(game.waitForKeyRead());
+        const std::string screen = game.takeOutput();
+        EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
+        EXPECT_EQ(screenNow(game), shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                                          {".x..", "+WB.", ".BW+", "..+."})));
+
+        game.sendSignal(SIGTERM);
+        const ExitStatus status = game.wait();
+        EXPECT_EQ(status.code, 128 + SIGTERM);
+        expectSameModes(before, game.modes());
+    }
+}
+
+// A read in the background fails with EIO, where it would stop the game, when SIGTTIN is
+// ignored: the game waits for fg rather than taking that for the end of its input.
+TEST(reliability_test, a_game_continued_in_the_background_that_cannot_stop_waits_for_fg) {
     TempWorkDir dir;
-    // Stopped only as a shell's job: a stop signal is ignored in a group no shell looks after.
-    PtySession game(reversiBinary(), dir.path(), {}, true);
+    PtySession game("/bin/sh", dir.path(), {"-c", "trap '' TTIN; exec '" + reversiBinary() + "'"},
+                    true);
     const termios before = game.startModes();
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
-
     game.sendSignal(SIGTSTP);
     ASSERT_TRUE(game.waitStopped());
-    expectSameModes(before, game.modes());
-
-    game.sendSignal(SIGCONT);
-    ASSERT_TRUE(game.waitForKeyRead());
-    expectKeyMode(game.modes());
+    // The stop shows the terminal's cursor, which the board hid: waited for as text, as a
+    // stopped game comes to no read.
+    ASSERT_TRUE(game.waitFor(showCursor));
     game.takeOutput();
+    ASSERT_TRUE(game.shellTakesTerminal());
+    const long reads = finishedReads(game.pid());
+    ASSERT_TRUE(game.continueInBackground());
+    // Failed, waited, and tried again, without touching the shell's terminal.
+    ASSERT_TRUE(game.waitUntil([&](const std::string&) {
+        return finishedReads(game.pid()) >= reads + 2;
+    })) << "the game did not read again";
+    expectSameModes(before, game.modes());
+    EXPECT_EQ(game.takeOutput(), "") << "drawn in the background";
+
+    ASSERT_TRUE(game.continueInForeground());
+    ASSERT_TRUE(game.waitForKeyRead());
     game.send("d");
     ASSERT_TRUE(game.waitForKeyRead());
-    const std::string screen = game.takeOutput();
-    EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
     EXPECT_EQ(screenNow(game), shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
                                                       {".x..", "+WB.", ".BW+", "..+."})));
-
     game.sendSignal(SIGTERM);
-    const ExitStatus status = game.wait();
-    EXPECT_EQ(status.code, 128 + SIGTERM);
-    expectSameModes(before, game.modes());
+    EXPECT_EQ(game.wait().code, 128 + SIGTERM);
+}
+
+// The terminal's window closed: the read fails (EIO) or ends, SIGHUP comes, in either order;
+// the game ends as SIGHUP ends it.
+TEST(reliability_test, a_terminal_that_hangs_up_ends_the_game_as_sighup_does) {
+    for (const bool duringKeyRead : {true, false}) {
+        SCOPED_TRACE(duringKeyRead ? "during a key read" : "during a line read");
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        if (duringKeyRead) {
+            game.send(fourByFourGame);
+            ASSERT_TRUE(game.waitForKeyRead());
+        }
+        game.hangUp();
+        const ExitStatus status = game.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 128 + SIGHUP);
+    }
+}
+
+// A signal that ends the read at a prompt leaves EINTR behind: no file loop after it may take
+// that for its own and go round for ever.
+TEST(reliability_test, a_resize_or_a_stop_at_a_prompt_leaves_help_and_history_to_finish) {
+    struct Interruption {
+        const char* what;
+        void (*cause)(PtySession&);
+    };
+    const Interruption interruptions[] = {
+        {"a resize", [](PtySession& game) { game.resize(30, 100); }},
+        {"Ctrl-Z and fg",
+         [](PtySession& game) {
+             game.sendSignal(SIGTSTP);
+             ASSERT_TRUE(game.waitStopped());
+             game.sendSignal(SIGCONT);
+         }},
+    };
+    struct Screen {
+        const char* what;
+        std::vector<std::string> lines;  // each typed at a prompt after the interruption
+        std::string shown;
+    };
+    const Screen screens[] = {
+        {"help", {"2\n"}, "Help text\n"},
+        {"report", {"3\n", "1\n"}, "a record\n"},
+        {"delete", {"3\n", "2\n"}, historyDeleted},
+    };
+    for (const Interruption& interruption : interruptions) {
+        SCOPED_TRACE(interruption.what);
+        TempWorkDir dir;
+        writeFile("Help.txt", "Help text\n");
+        writeFile("GameHistory.txt", "a record\n");
+        PtySession game(reversiBinary(), dir.path(), {}, true);
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(screen.what);
+            for (const std::string& line : screen.lines) {
+                ASSERT_TRUE(game.waitForLineRead());
+                interruption.cause(game);
+                game.send(line);
+            }
+            ASSERT_TRUE(game.waitForKeyRead()) << "the screen did not finish";
+            EXPECT_EQ(screenNow(game), shownFresh(screen.shown));
+            game.send("x");
+        }
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("4\n");
+        expectEndedNormally(game.wait());
+        EXPECT_EQ(readFile("GameHistory.txt"), "");
+    }
 }
 
 TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_restored) {
@@ -151,7 +278,9 @@ TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_r
         "/bin/sh", dir.path(),
         {"-c", "('" + reversiBinary() + "'; echo \"game status $?\" >&2) | sed '/ turn :/q'"});
     const termios before = shell.startModes();
-    ASSERT_TRUE(shell.waitFor("4.Exit"));
+    // The game runs under the shell, which is the process the session sees: the game's reads
+    // cannot be watched, so its menu is waited for.
+    ASSERT_TRUE(shell.waitFor(onTerminal(mainMenu)));
     shell.send(fourByFourGame);
     // A key at a time until the game, writing the screen it brings, finds the reader gone.
     ExitStatus status;
@@ -168,7 +297,7 @@ TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_r
 TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.makeNonBlocking();
     // Lines and keys typed one at a time, each into a read that finds nothing waiting first.
     for (const std::string line : {"1\n", "4\n", "2\n", "Ann\n", "Bob\n"}) {
@@ -178,12 +307,12 @@ TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
     ASSERT_TRUE(game.waitForKeyRead()) << "the game took a terminal with nothing typed yet for "
                                           "the end of input";
     EXPECT_EQ(screenNow(game), shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})));
-    // Many screens at once, more than the terminal holds before the game must wait to write.
+    // Many screens at once, more than the terminal holds before the game must wait to write:
+    // each press moves the x, and is one write of what changed.
     const long writes = finishedWrites(game.pid());
     game.send(std::string(400, 'd'));
-    ASSERT_TRUE(game.waitUntil(
-        [&](const std::string&) { return finishedWrites(game.pid()) >= writes + 400; }));
     ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(finishedWrites(game.pid()), writes + 400);
     EXPECT_NE(screenNow(game).find(" turn :"), std::string::npos);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
@@ -256,7 +385,7 @@ void playTwoByTwoGame(PtySession& game, const std::string& first, const std::str
 void playTwoGamesWithoutHistory(const std::string& folder) {
     {
         PtySession game(reversiBinary(), folder);
-        ASSERT_TRUE(game.waitFor("4.Exit"));
+        ASSERT_TRUE(game.waitForLineRead());
         playTwoByTwoGame(game, "Ann", "Bob");
         playTwoByTwoGame(game, "Cid", "Dee");
         game.send("4\n");
@@ -331,7 +460,7 @@ TEST(reliability_test, games_ending_at_the_same_moment_each_leave_one_whole_reco
 // ---------------------------------------------------------------------------------------------
 // What a user can type, or leave in the game's files, by accident
 
-const std::string exitScreen = "4.Exit\n" + clearSequence;
+const std::string exitScreen = mainMenu + clearSequence;
 
 TEST(reliability_test, a_one_megabyte_name_plays_a_whole_game_and_is_recorded_whole) {
     TempWorkDir dir;
@@ -357,11 +486,10 @@ TEST(reliability_test, a_one_megabyte_line_at_a_numeric_prompt_is_one_refused_en
         std::string shown;  // what shows the entry was refused and the program went on
     };
     const Prompt prompts[] = {
-        {"main menu", "", "\n4\n", "4.Exit\n" + clearSequence + clearSequence + mainMenu},
-        {"board size", "1\n", "\n2\n3\n4\n", "Invalid Pleas Enter Size Of Game\n"},
-        {"mode", "1\n4\n", "\n4\n", "2.Two players\n" + clearSequence + mainMenu},
-        {"history menu", "3\n", "\n1\nx4\n",
-         "2.Delete Game History\n" + clearSequence + "1.Report Game History\n"},
+        {"main menu", "", "\n4\n", mainMenu + clearSequence + clearSequence + mainMenu},
+        {"board size", "1\n", "\n2\n3\n4\n", invalidSizePrompt},
+        {"mode", "1\n4\n", "\n4\n", modeMenu + clearSequence + mainMenu},
+        {"history menu", "3\n", "\n1\nx4\n", historyMenu + clearSequence + historyMenu},
     };
     for (const char filler : {'9', 'x'}) {
         const std::string line(std::size_t{1} << 20, filler);
@@ -386,7 +514,7 @@ TEST(reliability_test, every_byte_value_at_every_prompt_and_as_keys_ends_normall
     };
     const Place places[] = {
         {"main menu", bytes + "\n4\n", exitScreen},
-        {"board size", "1\n" + bytes + "\n2\n3\n4\n", "Invalid Pleas Enter Size Of Game\n"},
+        {"board size", "1\n" + bytes + "\n2\n3\n4\n", invalidSizePrompt},
         {"mode", "1\n4\n" + bytes + "\n4\n", exitScreen},
         // Control characters are dropped from a name: the bytes make one, of printable ASCII
         // and the bytes after the C1 controls (no UTF-8, so kept as typed).
@@ -415,7 +543,7 @@ TEST(reliability_test, every_byte_value_typed_as_keys_at_a_terminal_is_taken_as_
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
     const termios before = game.startModes();
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
     // The terminal's own signal keys stay signals, as they should; every other byte is a key.
@@ -442,7 +570,7 @@ TEST(reliability_test, every_byte_value_typed_as_keys_at_a_terminal_is_taken_as_
 TEST(reliability_test, a_key_held_down_at_a_terminal_redraws_once_for_every_press) {
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
     constexpr int presses = 10000;
@@ -451,13 +579,11 @@ TEST(reliability_test, a_key_held_down_at_a_terminal_redraws_once_for_every_pres
     const long writes = finishedWrites(game.pid());
     for (int sent = 0; sent < presses; sent += burst) {
         game.send(std::string(burst, 'd'));
-        ASSERT_TRUE(game.waitUntil([&](const std::string&) {
-            return finishedWrites(game.pid()) >= writes + sent + burst;
-        })) << "screens after "
-            << sent;
         ASSERT_TRUE(game.waitForKeyRead());
+        // Everything drawn up to the key read is in: a screen for each press, no more.
+        ASSERT_EQ(finishedWrites(game.pid()), writes + sent + burst)
+            << "after " << sent + burst << " presses";
     }
-    EXPECT_EQ(finishedWrites(game.pid()), writes + presses) << "more screens than key presses";
     // 10,000 steps right on a row of four end where they began.
     EXPECT_NE(screenNow(game).find("│ x + . . │\n"), std::string::npos);
     game.sendSignal(SIGTERM);
@@ -529,12 +655,12 @@ TEST(reliability_test, a_ten_megabyte_help_file_and_a_binary_one_are_shown_whole
         binary += allByteValues();
     }
     // Every control character of the binary one but tab and newline is shown as "?" (no CR
-    // stands before a newline there, nor a C1 character); it ends without a newline, and the
-    // screen gets one after it.
+    // stands before a newline there), and so is every byte from 0x80 on, as none is part of a
+    // UTF-8 character there; it ends without a newline, and the screen gets one after it.
     std::string binaryShown = binary + "\n";
     for (char& byte : binaryShown) {
         const auto code = static_cast<unsigned char>(byte);
-        if ((code < 0x20 && byte != '\t' && byte != '\n') || code == 0x7f) {
+        if ((code < 0x20 && byte != '\t' && byte != '\n') || code >= 0x7f) {
             byte = '?';
         }
     }
@@ -632,7 +758,7 @@ std::unique_ptr<PtySession> startUnderFileSizeLimit(rlim_t bytes, const std::str
 
 // Two games whose records find no room, each told so on its result screen, then Exit.
 void playTwoGamesWhoseRecordsFail(PtySession& game) {
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     playTwoByTwoGame(game, "Ann", "Bob");
     playTwoByTwoGame(game, "Cid", "Dee");
     game.send("4\n");
@@ -685,47 +811,94 @@ TEST(reliability_test, a_record_past_the_file_size_limit_leaves_the_history_as_i
     EXPECT_EQ(readFile("GameHistory.txt"), history);
 }
 
-// True once the process sleeps in the system call given, or false when the time is up.
-bool waitUntilBlockedIn(pid_t pid, long call, int timeoutMs = 5000) {
-    const Deadline deadline(timeoutMs);
-    while (!sleepsIn(pid, call)) {
-        if (deadline.passed()) {
-            return false;
+// Holds a lock on the whole of the history file, as another game writing its record would,
+// until released or destroyed.
+class HeldHistory {
+public:
+    HeldHistory() : file_(open("GameHistory.txt", O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (file_ < 0 || fcntl(file_, F_SETLK, &whole) != 0) {
+            why_ = std::strerror(errno);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return true;
-}
+    ~HeldHistory() { release(); }
+    HeldHistory(const HeldHistory&) = delete;
+    HeldHistory& operator=(const HeldHistory&) = delete;
+    // Empty when the lock is held.
+    const std::string& whyNot() const { return why_; }
+    void release() {
+        if (file_ >= 0) {
+            close(file_);
+            file_ = -1;
+        }
+    }
+
+private:
+    int file_;
+    std::string why_;
+};
 
 TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history) {
     TempWorkDir dir;
     const std::string history = linesOfText(1000);
     writeFile("GameHistory.txt", history);
-    // The test holds the file as a game that is writing its own record would.
-    const int held = open("GameHistory.txt", O_RDWR | O_CLOEXEC);
-    ASSERT_GE(held, 0) << std::strerror(errno);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(held, F_SETLK, &whole), 0) << std::strerror(errno);
+    HeldHistory held;
+    ASSERT_EQ(held.whyNot(), "");
 
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     // The record's time is the game's end, before it waits for the file.
     const std::string before = localTimeText();
     game.send(twoByTwoGame);
-    ASSERT_TRUE(waitUntilBlockedIn(game.pid(), SYS_fcntl)) << "the game did not wait its turn";
+    // The result is on screen while the game waits for the file (a wait for text: the game
+    // waits on the lock, not in a read).
+    ASSERT_TRUE(game.waitFor("Bob scores :2\r\n"));
     EXPECT_EQ(readFile("GameHistory.txt"), history);
 
-    close(held);
-    ASSERT_TRUE(game.waitFor("Bob scores :2"));
+    held.release();
     ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(screenNow(game),
+              shownFresh(finishedScreen({"WB", "BW"}, " DRAW !", {"Ann", 2}, {"Bob", 2})));
     const std::string now = readFile("GameHistory.txt");
     ASSERT_EQ(now.compare(0, history.size(), history), 0);
     expectRecords(now.substr(history.size()), {{"Ann", "Bob", 2, " Draw !", 2, 2, ""}}, before,
                   localTimeText());
     game.send("x4\n");
     expectEndedNormally(game.wait());
+}
+
+// The game's own wait of 10 s, for a record and for Delete, in two games at once.
+TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_written) {
+    TempWorkDir dir;
+    const std::string history = linesOfText(1000);
+    writeFile("GameHistory.txt", history);
+    HeldHistory held;
+    ASSERT_EQ(held.whyNot(), "");
+    PtySession ending(reversiBinary(), dir.path());
+    PtySession deleting(reversiBinary(), dir.path());
+    ASSERT_TRUE(ending.waitForLineRead());
+    ASSERT_TRUE(deleting.waitForLineRead());
+    ending.send(twoByTwoGame);
+    deleting.send("3\n2\n");
+    // Both then wait on the lock, in no read: what they show first is waited for.
+    ASSERT_TRUE(ending.waitFor("Bob scores :2\r\n"));
+    ASSERT_TRUE(deleting.waitFor(screenStartAtTerminal));
+    // Keys typed while the game waits for the file are kept for the pause after it: each game
+    // gives up on the file, says so, takes the key and reads the main menu's next line.
+    ending.send("x");
+    deleting.send("x");
+    ASSERT_TRUE(ending.waitForLineRead(20000));
+    ASSERT_TRUE(deleting.waitForLineRead(20000));
+    EXPECT_NE(ending.output().find(onTerminal(historyMissing)), std::string::npos);
+    EXPECT_NE(deleting.output().find(historyNotDeleted), std::string::npos);
+    for (PtySession* game : {&ending, &deleting}) {
+        EXPECT_EQ(screenNow(*game), shownFresh(mainMenu));
+        game->send("4\n");
+        expectEndedNormally(game->wait());
+    }
+    EXPECT_EQ(readFile("GameHistory.txt"), history);
 }
 
 TEST(reliability_test, a_fifo_or_a_device_under_a_file_name_is_a_file_that_cannot_be_opened) {
@@ -825,6 +998,158 @@ TEST(reliability_test, output_that_cannot_be_written_ends_the_game_with_status_1
                              "Bob\r\nreversi: cannot write to standard output: File too large\r\n"))
             << shell->output();
         expectSameModes(before, shell->modes());
+    }
+}
+
+TEST(reliability_test, input_that_cannot_be_read_ends_the_game_with_status_1_and_its_reason) {
+    const std::string game = shellWord(reversiBinary());
+    struct InputCase {
+        const char* redirection;
+        const char* reason;
+    };
+    const InputCase cases[] = {
+        {"<&-", "Bad file descriptor"},  // closed
+        {"</", "Is a directory"},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.redirection);
+        TempWorkDir dir;
+        PtySession shell("/bin/sh", dir.path(), {"-c", "exec " + game + " " + c.redirection});
+        const termios before = shell.startModes();
+        const ExitStatus status = shell.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 1);
+        EXPECT_EQ(screenNow(shell),
+                  shownFresh(mainMenu + "reversi: cannot read standard input: " + c.reason + "\n"));
+        expectSameModes(before, shell.modes());
+    }
+}
+
+// Output closed at start goes nowhere, as to the null device; no file the game opens takes its
+// place, so the history record is whole.
+TEST(reliability_test, a_game_with_its_output_closed_plays_on_and_records_its_result) {
+    TempWorkDir dir;
+    PtySession shell("/bin/sh", dir.path(), {"-c", "exec " + shellWord(reversiBinary()) + " >&-"});
+    shell.send(twoByTwoGame);
+    ASSERT_TRUE(shell.waitForKeyRead());
+    shell.send("x4\n");
+    expectEndedNormally(shell.wait());
+    EXPECT_EQ(shell.output().find("1.Newgame"), std::string::npos) << "only the typing echoed";
+    const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, "Ann");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output that is not taken
+
+// The CPU time the process has used, in clock ticks; -1 where that cannot be told.
+long cpuTicks(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return -1;
+    }
+    // After the name: state, then fields 4 to 13, then user and system time.
+    std::istringstream fields(stat.substr(nameEnd + 2));
+    std::string field;
+    for (int skipped = 0; skipped < 11; ++skipped) {
+        fields >> field;
+    }
+    long user = -1;
+    long system = -1;
+    fields >> user >> system;
+    return fields ? user + system : -1;
+}
+
+// Sleeping in a write to the terminal, or in a wait until it takes output.
+bool waitsToWrite(pid_t pid) {
+    long number = -1;
+    std::string arguments[5];
+    if (!sleepingCall(pid, number, arguments)) {
+        return false;
+    }
+    const bool select = number == SYS_pselect6
+#ifdef SYS_select
+                        || number == SYS_select
+#endif
+        ;
+    return (number == SYS_write && arguments[0] == "0x1") || (select && arguments[0] == "0x2");
+}
+
+// The help text fills the terminal, which the test does not read for two seconds: the game
+// sleeps until it takes output again, whether its writes block or, on a terminal left
+// non-blocking, fail until a wait for room. Then the text comes whole.
+TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spinning) {
+    for (const bool nonBlocking : {false, true}) {
+        SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+        TempWorkDir dir;
+        writeFile("Help.txt", std::string(1 << 20, 'h') + "\n");
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        if (nonBlocking) {
+            game.makeNonBlocking();
+        }
+        game.send("2\n");
+        const Deadline blocked(5000);
+        while (!waitsToWrite(game.pid()) && !blocked.passed()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(waitsToWrite(game.pid())) << "the game does not wait to write";
+        const long before = cpuTicks(game.pid());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const long used = cpuTicks(game.pid()) - before;
+        ASSERT_GE(before, 0);
+        // Under 1% of the 2 s.
+        EXPECT_LT(used * 1000 / sysconf(_SC_CLK_TCK), 20) << used << " ticks in 2 s";
+        ASSERT_TRUE(game.waitForKeyRead(20000));
+        // Broken into rows of the window's width, each erased as it begins: every letter once.
+        const std::string& shown = game.output();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), 'h'), 1 << 20);
+    }
+}
+
+// The status a shell reports for a program ended by SIGPIPE, however the program's parent left
+// that signal: the game finds the reader of its output gone at its first screen.
+TEST(reliability_test, output_to_a_closed_pipe_ends_with_status_141_however_sigpipe_was_left) {
+    enum class Left { asDefault, ignored, blocked };
+    for (const Left left : {Left::asDefault, Left::ignored, Left::blocked}) {
+        SCOPED_TRACE(left == Left::ignored   ? "ignored"
+                     : left == Left::blocked ? "blocked"
+                                             : "default");
+        TempWorkDir dir;
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        // The reader is gone before the game starts.
+        close(output[0]);
+        const std::string game = reversiBinary();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGPIPE, left == Left::ignored ? SIG_IGN : SIG_DFL);
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            sigprocmask(left == Left::blocked ? SIG_BLOCK : SIG_UNBLOCK, &pipeSignal, nullptr);
+            const int nothing = open("/dev/null", O_RDONLY);
+            dup2(nothing, STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            close(output[1]);
+            execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(output[1]);
+        int raw = 0;
+        const Deadline deadline(5000);
+        while (waitpid(pid, &raw, WNOHANG) == 0 && !deadline.passed()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (deadline.passed()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+        }
+        const ExitStatus status = exitStatusOf(raw);
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 128 + SIGPIPE);
     }
 }
 

@@ -1,5 +1,7 @@
 // The console at a real terminal: the built game in a pseudo-terminal, keys typed as a
 // terminal sends them, and what reaches the screen counted and compared.
+#include "deadline.h"
+#include "history_record.h"
 #include "process.h"
 #include "pty_session.h"
 #include "screens.h"
@@ -26,14 +28,6 @@ namespace {
 
 // Main menu, a 4 x 4 board, two players: the game then waits for the first key.
 const std::string fourByFourGame = "1\n4\n2\nAnn\nBob\n";
-// How a screen whose last line ends with a newline ends at the terminal: the terminal's
-// output processing turns the newline into CR LF; the next line is erased, and all below it.
-const std::string screenEnd = "\r\n\x1b[K\x1b[J";
-
-// How a screen of the 4 x 4 board ends at the terminal: the bottom border, and the rest of
-// the screen erased.
-const std::string fourByFourEnd = "└─────────┘" + screenEnd;
-
 // Waits for the screen the game draws again by itself (after a resize, or a stop and fg):
 // once it has written that screen and waits for the next key, all it printed is taken.
 std::string redrawnScreen(PtySession& game, long writesBefore) {
@@ -42,6 +36,11 @@ std::string redrawnScreen(PtySession& game, long writesBefore) {
     })) << "nothing written again";
     EXPECT_TRUE(game.waitForKeyRead());
     return game.takeOutput();
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 std::string procFile(const PtySession& game, const std::string& name) {
@@ -103,6 +102,8 @@ long nextByteWaitMs(PtySession& game) {
         if (timeout >= 0) {
             return timeout;
         }
+        // A millisecond between looks, taking what the game prints meanwhile: the select is
+        // seen in /proc, not on the screen.
         game.waitUntil([](const std::string&) { return false; }, 1);
     }
     return -1;
@@ -116,7 +117,7 @@ public:
     // looks after.
     explicit FourByFourGame(bool asShellJob = false)
         : game_(reversiBinary(), dir_.path(), {}, asShellJob) {
-        EXPECT_TRUE(game_.waitFor("4.Exit"));
+        EXPECT_TRUE(game_.waitForLineRead());
         game_.send(fourByFourGame);
         EXPECT_TRUE(game_.waitForKeyRead());
         EXPECT_EQ(shown(), shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})));
@@ -182,6 +183,57 @@ TEST(terminal_test, a_lone_escape_is_one_key_without_waiting_for_the_next) {
     EXPECT_EQ(game.shown(), view);
 }
 
+// Mouse reports and terminals' answers (left on, or asked for, by a program run before) are
+// one key each, and rxvt's arrows with Shift, Ctrl or Alt steer as the arrows do.
+TEST(terminal_test, answers_and_mouse_reports_are_one_key_and_rxvt_arrows_steer) {
+    FourByFourGame game;
+    const std::string still = game.viewAfter("x");
+    for (const std::string other :
+         {"\x1b]11;rgb:dddd/dddd/dddd\x1b\\", "\x1b[M ad", "\x1bP1$r0m\x1b\\"}) {
+        game.press(other);
+        EXPECT_EQ(game.shown(), still) << testing::PrintToString(other);
+    }
+    const std::string up = game.viewAfter("w");
+    for (const std::string arrow : {"\x1b[a", "\x1bOa", "\x1b\x1b[A"}) {
+        game.viewAfter("s");
+        game.press(arrow);
+        EXPECT_EQ(game.shown(), up) << testing::PrintToString(arrow);
+    }
+}
+
+// A signal neither ends nor restarts the wait for the rest of a key. A lone Escape ends the
+// "Invalid Move" pause while the window is resized again each time the game has gone back to
+// waiting for the byte after it: it is told once the wait after its arrival has run out,
+// however many resizes come meanwhile. Were each resize to start the wait again, the game
+// would wait for ever.
+TEST(terminal_test, resizes_while_a_lone_escape_waits_neither_end_nor_restart_the_wait) {
+    FourByFourGame game;
+    PtySession& session = game.session();
+    ASSERT_NE(game.press("\r").find("Invalid Move"), std::string::npos);
+    session.send("\x1b");
+    ASSERT_GE(nextByteWaitMs(session), 0);
+    const Deadline never(10000);
+    int resizes = 0;
+    while (selectTimeoutMs(session) >= 0 || !waitsForInput(session.pid())) {
+        ASSERT_FALSE(never.passed()) << "the Escape was not told after " << resizes << " resizes";
+        const std::string sleeps = voluntarySleeps(session);
+        session.sendSignal(SIGWINCH);
+        ++resizes;
+        // Woken by the signal, it sleeps again: in the same wait, or in the next key read.
+        session.waitUntil(
+            [&](const std::string&) {
+                return voluntarySleeps(session) != sleeps &&
+                       (selectTimeoutMs(session) >= 0 || waitsForInput(session.pid()));
+            },
+            never.left());
+    }
+    EXPECT_GT(resizes, 0);
+    ASSERT_TRUE(session.waitForKeyRead());
+    session.takeOutput();
+    EXPECT_NE(game.press("\r").find("Invalid Move"), std::string::npos)
+        << "the Escape did not end the pause";
+}
+
 // The clear and the view after it reach the terminal together, so the screen never flickers.
 TEST(terminal_test, each_key_press_reaches_the_terminal_in_one_write) {
     FourByFourGame game;
@@ -221,15 +273,17 @@ TEST(terminal_test, a_smaller_screen_leaves_nothing_of_the_one_before) {
     }
     writeFile("Help.txt", help);
     PtySession game(reversiBinary(), dir.path());
-    game.resize(24, 80);
+    // Resized in the first read, so that the resize is seen to end it; the menu is drawn
+    // again.
     ASSERT_TRUE(game.waitForLineRead());
+    game.resize(24, 80);
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
     game.send("k");
     ASSERT_TRUE(game.waitForLineRead());
     TerminalEmulator screen(24, 80);
     screen.feed(game.output());
-    std::vector<std::string> expected = {"1.Newgame", "2.Help", "3.Game History", "4.Exit"};
+    std::vector<std::string> expected = splitLines(mainMenu);
     expected.resize(24);
     EXPECT_EQ(screen.lines(), expected);
     EXPECT_EQ(screen.scrolledIntoHistory(), 0);
@@ -247,17 +301,33 @@ TEST(terminal_test, a_resize_during_a_key_read_draws_the_screen_again) {
     EXPECT_EQ(redrawnScreen(session, writes), whole);
 }
 
+// Stopped (Ctrl-Z), then continued at once in the foreground (fg), or first in the
+// background (bg), where the game, which needs the terminal, stops again at its read.
+void continueAfterCtrlZ(PtySession& game, bool inBackgroundFirst) {
+    if (inBackgroundFirst) {
+        ASSERT_TRUE(game.shellTakesTerminal());
+        ASSERT_TRUE(game.continueInBackground());
+        ASSERT_TRUE(game.waitStopped());
+    }
+    ASSERT_TRUE(game.continueInForeground());
+}
+
+// Drawn once, after fg: nothing is drawn over the shell while the game is in the background.
 TEST(terminal_test, ctrl_z_and_fg_draw_the_screen_again) {
-    FourByFourGame game(true);
-    game.viewAfter("d");
-    const std::string whole = game.press("\x0c");
-    PtySession& session = game.session();
-    const long writes = finishedWrites(session.pid());
-    session.sendSignal(SIGTSTP);
-    ASSERT_TRUE(session.waitStopped());
-    session.sendSignal(SIGCONT);
-    // The shell gets the terminal's cursor shown; the screen drawn after fg hides it again.
-    EXPECT_EQ(redrawnScreen(session, writes), showCursor + whole);
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        FourByFourGame game(true);
+        game.viewAfter("d");
+        const std::string whole = game.press("\x0c");
+        PtySession& session = game.session();
+        const long writes = finishedWrites(session.pid());
+        session.sendSignal(SIGTSTP);
+        ASSERT_TRUE(session.waitStopped());
+        continueAfterCtrlZ(session, inBackgroundFirst);
+        // The shell gets the terminal's cursor shown; the screen drawn after fg hides it
+        // again.
+        EXPECT_EQ(redrawnScreen(session, writes), showCursor + whole);
+    }
 }
 
 // Types the keys one by one, each once the game waits for it.
@@ -322,8 +392,9 @@ TEST(terminal_test, the_shipped_help_fits_a_terminal_of_80_by_24) {
     ASSERT_FALSE(help.empty()) << shipped;
     writeFile("Help.txt", help);
     PtySession game(reversiBinary(), dir.path());
+    // Resized in the first read, so that the resize is seen to end it.
+    ASSERT_TRUE(game.waitForLineRead());
     game.resize(24, 80);
-    ASSERT_TRUE(game.waitFor("4.Exit"));
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
     // Shown whole; the pause waits on the line after it.
@@ -386,7 +457,8 @@ public:
         : game_("/bin/sh", dir_.path(),
                 {"-c", "stty raw -echo && stty -g >raw.modes && exec '" + reversiBinary() + "'"},
                 asShellJob) {
-        EXPECT_TRUE(game_.waitFor("4.Exit" + screenEnd));
+        // The game's own line mode is on once it reads.
+        EXPECT_TRUE(game_.waitForLineRead());
     }
 
     PtySession& session() { return game_; }
@@ -433,23 +505,51 @@ TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_s
     raw.expectRawModes();
 }
 
+// A terminal that another program left with modes of its own: Enter (CR, as a terminal sends
+// it) still ends lines and plays moves, the first key read waits for a key, and a name keeps
+// its characters. (The game is not waited for at the end: with the modes given back, the
+// support's marker for the end of the output would come back in upper case.)
+TEST(terminal_test, a_terminal_left_with_odd_input_modes_still_plays) {
+    for (const std::string modes : {"igncr", "-icrnl", "inlcr", "min 0", "-icanon min 0 time 0",
+                                    "istrip", "iuclc", "olcuc"}) {
+        SCOPED_TRACE("stty " + modes);
+        TempWorkDir dir;
+        PtySession game("/bin/sh", dir.path(),
+                        {"-c", "stty " + modes + " && exec '" + reversiBinary() + "'"});
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("1\r4\r2\rZo\xc3\xab\rBob\r");
+        ASSERT_TRUE(game.waitForKeyRead()) << "no key read";
+        EXPECT_EQ(shownAfter(game.output()),
+                  shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})));
+        game.send("d");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_NE(shownAfter(game.output()).find("Zo\xc3\xab turn :"), std::string::npos);
+        game.send("\r");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_NE(shownAfter(game.output()).find("Bob turn :"), std::string::npos)
+            << "no move played";
+    }
+}
+
 // Ctrl-Z at a line read gives the shell the raw terminal it left; after fg the line read
 // echoes again.
 TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echoes_again) {
-    RawTerminalGame raw(true);
-    PtySession& game = raw.session();
-    game.sendSignal(SIGTSTP);
-    ASSERT_TRUE(game.waitStopped());
-    raw.expectRawModes();
-    game.sendSignal(SIGCONT);
-    // Continued, the game sets its line mode again before it goes back to the read.
-    ASSERT_TRUE(
-        game.waitUntil([&](const std::string&) { return (game.modes().c_lflag & ICANON) != 0; }));
-    game.takeOutput();
-    game.send("4\r");
-    EXPECT_TRUE(game.waitFor("4\r\n"));
-    EXPECT_EQ(game.wait().code, 0);
-    raw.expectRawModes();
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        RawTerminalGame raw(true);
+        PtySession& game = raw.session();
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        raw.expectRawModes();
+        continueAfterCtrlZ(game, inBackgroundFirst);
+        // Continued, the game sets its line mode again before it goes back to the read.
+        ASSERT_TRUE(game.waitForLineRead()) << "not in line mode after fg";
+        game.takeOutput();
+        game.send("4\r");
+        EXPECT_EQ(game.wait().code, 0);
+        EXPECT_EQ(game.takeOutput().rfind("4\r\n", 0), 0u) << "no echo";
+        raw.expectRawModes();
+    }
 }
 
 // Keys typed ahead at a pause, with Enter as the CR a terminal in key mode sends: the lines
@@ -457,14 +557,16 @@ TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echo
 TEST(terminal_test, lines_typed_ahead_at_a_pause_end_at_their_cr) {
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit\r\n"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
     game.send("x1\r4\r2\rAnn\rBob\r");
     ASSERT_TRUE(game.waitForKeyRead()) << "no key read: " << testing::PrintToString(game.output());
-    ASSERT_TRUE(game.waitFor("└─────────┘\r\n"));
+    EXPECT_EQ(shownAfter(game.output()), shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})));
     game.send("d");
-    EXPECT_TRUE(game.waitFor("Ann turn :"));
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(shownAfter(game.output()), shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                                                {".x..", "+WB.", ".BW+", "..+."})));
 }
 
 // At a terminal a LF is the second half of a CR LF only when it comes in the same read as
@@ -485,12 +587,42 @@ TEST(terminal_test, a_lf_typed_after_a_cr_is_a_key_of_its_own) {
     EXPECT_FALSE(pausesAtInvalidMove(game.press("\r"))) << "a pasted CR LF made two keys";
 }
 
+// A new pseudo-terminal, like many a container's, leaves IUTF8 off: Backspace would take one
+// byte of a UTF-8 character. A 2 x 2 game ends at once and records the names.
+TEST(terminal_test, backspace_in_a_name_takes_a_whole_character) {
+    struct NameCase {
+        std::string typed;
+        std::string recorded;
+    };
+    // Backspace is DEL (octal 177), as the terminal's erase character is by default.
+    const NameCase cases[] = {
+        {"Zo\xc3\xab\177e", "Zoe"},        // ë
+        {"\xf0\x9f\x98\x80\177Zo", "Zo"},  // an emoji, four bytes
+        {"Jos\xe9", "Jos\xe9"},            // a Latin-1 é, a byte of its own, stays as typed
+        {"Jos\xe9\177e", "Jose"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_EQ(game.startModes().c_iflag & static_cast<tcflag_t>(IUTF8), 0u);
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("1\n2\n2\n" + c.typed + "\nBob\n");
+        ASSERT_TRUE(game.waitForKeyRead());
+        game.send("x4\n");
+        EXPECT_EQ(game.wait().code, 0);
+        const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].first, c.recorded);
+    }
+}
+
 TEST(terminal_test, leaving_resets_the_text_attributes) {
     for (const bool bySignal : {false, true}) {
         SCOPED_TRACE(bySignal ? "SIGTERM" : "Exit");
         TempWorkDir dir;
         PtySession game(reversiBinary(), dir.path());
-        ASSERT_TRUE(game.waitFor("4.Exit"));
+        ASSERT_TRUE(game.waitForLineRead());
         if (bySignal) {
             game.sendSignal(SIGTERM);
         } else {
@@ -498,8 +630,7 @@ TEST(terminal_test, leaving_resets_the_text_attributes) {
         }
         game.wait();
         const std::string& output = game.output();
-        ASSERT_GE(output.size(), 4u);
-        EXPECT_EQ(output.substr(output.size() - 4), "\x1b[0m");
+        EXPECT_TRUE(endsWith(output, leavingTerminal)) << testing::PrintToString(output);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "board/marking.h"
 #include "flow/program.h"
 #include "game_test.h"
+#include "history_record.h"
 #include "screens.h"
 #include "test_support.h"
 #include "text_helpers.h"
@@ -105,7 +106,7 @@ protected:
         EXPECT_EQ(clearSequence + screens[2], finished);
     }
     static void playAgainstRobat() {
-        Player2.name = "Robat";
+        Player2.name = robat;
         singlemood = true;
     }
 };
@@ -203,6 +204,23 @@ TEST_F(turns_test, cursor_wraps_round_to_the_opposite_edge) {
     });
 }
 
+// Enter as the very first key of a game, with the cursor left at (6, 7) by a larger board:
+// it plays where the first redraw would have shown the cursor, (2, 3) on this board.
+TEST_F(turns_test, enter_as_the_first_key_plays_at_a_left_over_cursor_brought_in) {
+    Player1.name = "Ann";
+    Player2.name = "Bob";
+    startGame(4);
+    cursor_i = 6;
+    cursor_j = 7;
+    ScriptedConsole console("\r");
+    EXPECT_TRUE(console.runUntilEnd(letsPlay));
+    EXPECT_EQ(cursor_i, 2);
+    EXPECT_EQ(cursor_j, 3);
+    EXPECT_EQ(gameboard[2][3].piece, 'B');
+    EXPECT_EQ(gameboard[2][2].piece, 'B');  // turned against (2, 1)
+    EXPECT_FALSE(turn);
+}
+
 struct InvalidCase {
     int i, j;
     const char* keys;
@@ -275,7 +293,7 @@ TEST_F(turns_test, neither_side_able_to_move_ends_the_game_after_one_pass) {
     expectPassThenEnd(
         passScreen({"Ann", 1}, {"Bob", 2}, {"WW..", ".x..", "....", "...B"}),
         finishedScreen({"WW..", "....", "....", "...B"}, "Bob win !", {"Ann", 1}, {"Bob", 2}));
-    EXPECT_EQ(countOccurrences(readFile("GameHistory.txt"), "Bob win !\n"), 1u);
+    EXPECT_EQ(countOccurrences(readHistoryFile("GameHistory.txt"), "Bob win !\n"), 1u);
 }
 
 TEST_F(turns_test, a_full_board_ends_the_game_without_a_pass) {
@@ -344,8 +362,8 @@ TEST_F(turns_test, pass_screen_and_final_board_show_robat_move) {
     cursor_i = 3;
     cursor_j = 3;
     expectPassThenEnd(
-        passScreen({"Ann", 0}, {"Robat", 3}, {"WWW.", "....", "....", "...x"}),
-        finishedScreen({"WWW.", "....", "....", "...."}, "Robat win !", {"Ann", 0}, {"Robat", 3}));
+        passScreen({"Ann", 0}, {robat, 3}, {"WWW.", "....", "....", "...x"}),
+        finishedScreen({"WWW.", "....", "....", "...."}, robat + " win !", {"Ann", 0}, {robat, 3}));
     EXPECT_FALSE(singlemood);
 }
 
@@ -355,8 +373,8 @@ TEST_F(turns_test, final_board_shows_robat_move_that_fills_it) {
     turn = false;
     const std::vector<std::string> screens = framesOfPlay("e", false);
     ASSERT_EQ(screens.size(), 2u);
-    EXPECT_EQ(clearSequence + screens[1], finishedScreen({"BBBB", "BBBB", "WWWW", "WWWW"},
-                                                         " DRAW !", {"Ann", 8}, {"Robat", 8}));
+    EXPECT_EQ(clearSequence + screens[1],
+              finishedScreen({"BBBB", "BBBB", "WWWW", "WWWW"}, " DRAW !", {"Ann", 8}, {robat, 8}));
     EXPECT_FALSE(singlemood);
 }
 
@@ -366,7 +384,7 @@ TEST_F(turns_test, robat_without_a_square_passes_with_a_pause) {
     const std::vector<std::string> screens = framesOfPlay("dd\rke", false);
     ASSERT_EQ(screens.size(), 6u);
     EXPECT_EQ(clearSequence + screens[4],
-              passScreen({"Ann", 3}, {"Robat", 0}, {"BBx.", "....", "....", "...."}));
+              passScreen({"Ann", 3}, {robat, 0}, {"BBx.", "....", "....", "...."}));
     EXPECT_EQ(screens[5].substr(screens[5].find("Game Finished")),
               "Game Finished\nAnn win !\nAnn scores :3\nRobat scores :0\n");
 }

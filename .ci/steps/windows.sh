@@ -88,8 +88,9 @@ compare() {
             (cd "$dir" && wine "$root/$game" <"$input_file" >"$dir.out") || status=$?
         fi
         [ "$status" -eq 0 ] || fail "$name: the $side game ended with status $status"
+        # Windows text files end their lines in CR LF; apart from that the records agree.
         if [ -e "$dir/GameHistory.txt" ]; then
-            grep -v '^Time of game : ' "$dir/GameHistory.txt" >"$dir.history" || true
+            tr -d '\r' <"$dir/GameHistory.txt" | grep -v '^Time of game : ' >"$dir.history" || true
         fi
     done
     expect_same "$scratch/$name-native.out" "$scratch/$name-windows.out" "$name: the screens"
@@ -97,11 +98,11 @@ compare() {
         [ -e "$scratch/$name-windows/GameHistory.txt" ] || fail "$name: no history on Windows"
         expect_same "$scratch/$name-native.history" "$scratch/$name-windows.history" \
             "$name: the history"
-        if grep -q $'\r' "$scratch/$name-windows/GameHistory.txt"; then
-            fail "$name: the Windows history has carriage returns"
+        if grep -qv $'\r$' "$scratch/$name-windows/GameHistory.txt"; then
+            fail "$name: a line of the Windows history without CR LF"
         fi
         if [ -s "$scratch/$name-windows/GameHistory.txt" ]; then
-            grep -Eq '^Time of game : [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$' \
+            grep -Eq $'^Time of game : [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' \
                 "$scratch/$name-windows/GameHistory.txt" || fail "$name: no time line on Windows"
         fi
     elif [ -e "$scratch/$name-windows/GameHistory.txt" ]; then
@@ -158,6 +159,18 @@ status=0
     exit "${PIPESTATUS[0]}") || status=$?
 [ "$status" -eq 141 ] || fail "output to a closed pipe: status $status, not 141"
 echo "windows: output to a closed pipe ends the game with status 141"
+
+# Input from a pipe whose writer has ended is the end of the input (status 0); input that
+# cannot be read at all (a folder) is an error, told, with status 1.
+status=0
+(cd "$scratch" && echo 4 | wine "$root/$game" >/dev/null) || status=$?
+[ "$status" -eq 0 ] || fail "input from a pipe that ends: status $status, not 0"
+status=0
+(cd "$scratch" && wine "$root/$game" </ >/dev/null 2>"$scratch/unreadable.err") || status=$?
+[ "$status" -eq 1 ] || fail "input that cannot be read: status $status, not 1"
+grep -q '^reversi: cannot read standard input: ' "$scratch/unreadable.err" ||
+    fail "input that cannot be read: not told ($(cat "$scratch/unreadable.err"))"
+echo "windows: a pipe's end is the end of input (status 0), an unreadable input status 1"
 
 # The console on a pseudo-terminal: wine gives the program a Windows console there, so the
 # keys come through _getch and the lines through the console's own line editing.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // A program run to its end with its standard input read from a pipe.
 struct PipedRun {
@@ -15,12 +16,16 @@ struct PipedRun {
     ExitStatus status;   // not exited when it had to be killed after the time was up
 };
 
-// Starts the program at once. Its output is collected whenever the test waits, so it never
-// waits to write. A program still running when the time is up, or writing without end, is
-// killed, so a program that loops fails a test instead of hanging it.
+// Starts the program at once, with the arguments given, in the test's environment with the
+// variables given ("NAME=value") added or put in place of those of that name. Its output is
+// collected whenever the test waits, so it never waits to write. A program still running
+// when the time is up, or writing without end, is killed, so a program that loops fails a
+// test instead of hanging it.
 class PipedProgram {
 public:
-    PipedProgram(const std::string& program, const std::string& workDir);
+    PipedProgram(const std::string& program, const std::string& workDir,
+                 const std::vector<std::string>& args = {},
+                 const std::vector<std::string>& environment = {});
     ~PipedProgram();
     PipedProgram(const PipedProgram&) = delete;
     PipedProgram& operator=(const PipedProgram&) = delete;
