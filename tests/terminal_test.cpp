@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -652,6 +653,26 @@ TEST(terminal_test, a_terminal_of_no_size_plays_with_every_screen_whole) {
     game.send("d");
     ASSERT_TRUE(game.waitForKeyRead());
     EXPECT_EQ(game.takeOutput(), sentToTerminal(clearSequence + lastFrame(piped.output)));
+}
+
+}  // namespace
+
+namespace {
+
+// The board hides the terminal's cursor while it waits for a key; whichever way the game ends
+// there, the shell after it gets the cursor shown.
+TEST(terminal_test, the_cursor_hidden_at_a_key_read_is_shown_on_every_way_out) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        FourByFourGame game;
+        PtySession& session = game.session();
+        const std::string& output = session.output();
+        ASSERT_NE(output.rfind(hideCursor), std::string::npos);
+        session.sendSignal(signal);
+        EXPECT_EQ(session.wait().code, 128 + signal);
+        EXPECT_GT(output.rfind(showCursor) + 1, output.rfind(hideCursor) + 1)
+            << testing::PrintToString(output.substr(output.rfind(hideCursor)));
+    }
 }
 
 }  // namespace
