@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with Debian's own hardening flags, checks it with lintian (an error
-# or a warning fails the step), checks its metadata, file list and man page, unpacks it into a
-# scratch root and plays the unpacked game through its menu; checks `cmake --install` the same
-# way.
+# or a warning fails the step), checks its metadata, file list and man page, builds it again
+# elsewhere to see the same bytes, unpacks it into a scratch root and plays the unpacked game
+# through its menu; checks `cmake --install` the same way.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -24,7 +24,9 @@ package_command=$(grep -E '^    \$\(command -v sudo\) apt-get update && .* cpack
     fail "README.md: the package command does not end by installing the package"
 [[ $package_command == *dpkg-buildflags* ]] ||
     fail "README.md: the package command is not built with Debian's flags"
-bash -c "${package_command%"$install_part"}" </dev/null
+build_command=${package_command%"$install_part"}
+bash -c "$build_command" </dev/null
+first_built=$(date +%s)
 
 debs=("$build"/reversi_*_*.deb)
 if ((${#debs[@]} != 1)) || [ ! -f "${debs[0]}" ]; then
@@ -66,7 +68,7 @@ sort >"$scratch/expected-contents" <<'EOF'
 ./usr/share/doc/
 ./usr/share/doc/reversi/
 ./usr/share/doc/reversi/Help.txt
-./usr/share/doc/reversi/README.md
+./usr/share/doc/reversi/README.md.gz
 ./usr/share/doc/reversi/changelog.gz
 ./usr/share/doc/reversi/copyright
 ./usr/share/games/
@@ -86,6 +88,28 @@ grep -q '^-rwxr-xr-x root/root .* \./usr/games/reversi$' "$scratch/listing" ||
     fail "the game is not an executable owned by root"
 grep -q '^lrwxrwxrwx .* \./usr/share/doc/reversi/Help\.txt -> \.\./\.\./games/reversi/Help\.txt$' \
     "$scratch/listing" || fail "the documents' Help.txt is not a link to the game's copy"
+
+# Reproducible: the same sources built again by the same command, in a copy without the
+# repository's history, in another folder and at a later time, give the same bytes, every file
+# dated at the release (the newest entry of doc/changelog).
+release_epoch=$(LC_ALL=C date -u -d "$(sed -n 's/^ -- .*>  //p' doc/changelog | head -1)" +%s)
+dates=$(TZ=UTC dpkg-deb --contents "$deb" | awk '{ print $4, $5 }' | sort -u)
+[ "$dates" = "$(TZ=UTC date -d "@$release_epoch" '+%Y-%m-%d %H:%M')" ] ||
+    fail "the package's files are not dated at the release: $dates"
+copy="$scratch/elsewhere/reversi"
+mkdir -p "$copy"
+git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do
+        [ ! -e "$file" ] || printf '%s\0' "$file"
+    done | tar --null -T - -cf - | tar -xf - -C "$copy"
+while (($(date +%s) <= first_built)); do
+    sleep 0.1
+done
+(cd "$copy" && bash -c "$build_command" >"$scratch/second-build.log" 2>&1 </dev/null) ||
+    fail "the second build failed: $(tail -20 "$scratch/second-build.log")"
+cmp "$deb" "$copy/$deb" ||
+    fail "two builds of the same sources in different folders differ"
+echo "package: built again in $copy: the same bytes"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
@@ -123,6 +147,22 @@ for device in ascii utf8; do
     shown=$(mandoc -T$device "$man_page")
     ! grep -qF '<?>' <<<"$shown" || fail "mandoc -T$device shows <?>"
 done
+# NAME: one line, as whatis and apropos show it.
+name_section=$(sed -n '/^\.SH NAME$/,/^\.SH /p' "$man_page" | sed '1d;$d')
+{ [ "$(wc -l <<<"$name_section")" -eq 1 ] && grep -Eq '^reversi \\- [a-z].*[a-z]$' <<<"$name_section"; } ||
+    fail "the man page's NAME is not one line 'reversi \- what it is': $name_section"
+
+# The README as installed: compressed, and without the links to files of the sources, which
+# the package does not ship. In the sources such a link is a list item of its own, so that the
+# installed copy loses no part of a sentence.
+relative_link='\]\([^):#]+\)'
+zcat "$root/usr/share/doc/reversi/README.md.gz" >"$scratch/README.md"
+! grep -En "$relative_link" "$scratch/README.md" >&2 ||
+    fail "the installed README links to files that are not installed (above)"
+! grep -E "$relative_link" README.md | grep -Ev '^- \[' >&2 ||
+    fail "README.md: a link to a file of the sources that is not a list item of its own (above)"
+grep -q '^# reversi' "$scratch/README.md" || fail "the installed README is not the README"
+
 version=$(field Version)
 release_date=$(LC_ALL=C date -u -d "$(sed -n 's/^ -- .*>  //p' doc/changelog | head -1)" +%F)
 grep -qxF ".TH REVERSI 6 \"$release_date\" \"reversi $version\" \"Games\"" "$man_page" ||
@@ -162,7 +202,7 @@ cmake --install "$build" --prefix "$prefix"
 sort >"$scratch/expected-installed" <<'EOF'
 ./bin/reversi
 ./share/doc/reversi/Help.txt
-./share/doc/reversi/README.md
+./share/doc/reversi/README.md.gz
 ./share/doc/reversi/changelog.gz
 ./share/doc/reversi/copyright
 ./share/games/reversi/Help.txt
