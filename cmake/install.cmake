@@ -227,4 +227,16 @@ file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
      "    set(ENV{SOURCE_DATE_EPOCH} ${REVERSI_RELEASE_EPOCH})\n"
      "endif()\n")
 
+# The source archive, `cpack --config CPackSourceConfig.cmake`: the files of the repository, as
+# a clone has them, less what .gitignore leaves out (build folders, a history of games played).
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME reversi-${PROJECT_VERSION})
+# The patterns are matched against whole paths: anchored at the sources, as the folder that
+# holds them may have any name. CPack is handed every value as it stands here.
+set(CPACK_VERBATIM_VARIABLES ON)
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" reversi_sources "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${reversi_sources}/\\.git(/|$)" "^${reversi_sources}/build[^/]*/"
+    "^${reversi_sources}/GameHistory\\.txt$" "^${reversi_sources}/fuzz-corpus-run/" "\\.swp$"
+    "~$")
+
 include(CPack)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package with Debian's own hardening flags, checks it with lintian (an error
-# or a warning fails the step), checks its metadata, file list and man page, builds it again
-# elsewhere to see the same bytes, unpacks it into a scratch root and plays the unpacked game
-# through its menu; checks `cmake --install` the same way.
+# or a warning fails the step), checks its metadata, file list and man page, makes the source
+# archive and builds the package again from it elsewhere to see the same bytes, unpacks it into
+# a scratch root and plays the unpacked game through its menu; checks `cmake --install` the
+# same way.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -89,19 +90,24 @@ grep -q '^-rwxr-xr-x root/root .* \./usr/games/reversi$' "$scratch/listing" ||
 grep -q '^lrwxrwxrwx .* \./usr/share/doc/reversi/Help\.txt -> \.\./\.\./games/reversi/Help\.txt$' \
     "$scratch/listing" || fail "the documents' Help.txt is not a link to the game's copy"
 
-# Reproducible: the same sources built again by the same command, in a copy without the
-# repository's history, in another folder and at a later time, give the same bytes, every file
-# dated at the release (the newest entry of doc/changelog).
+# The source archive holds the files of the repository, no more and no fewer.
+(cd "$build" && cpack --config CPackSourceConfig.cmake >/dev/null)
+source_archive="$build/reversi-$(field Version).tar.gz"
+[ -f "$source_archive" ] || fail "no source archive $source_archive"
+tar -tzf "$source_archive" | grep -v '/$' | sed 's|^[^/]*/||' | sort >"$scratch/archived"
+git ls-files --cached --others --exclude-standard | sort >"$scratch/repository-files"
+expect_same "$scratch/repository-files" "$scratch/archived" "the source archive's file list"
+
+# Reproducible: the sources of the archive, without the repository's history, built by the
+# same command in another folder and at a later time give the same bytes, every file dated at
+# the release (the newest entry of doc/changelog).
 release_epoch=$(LC_ALL=C date -u -d "$(sed -n 's/^ -- .*>  //p' doc/changelog | head -1)" +%s)
 dates=$(TZ=UTC dpkg-deb --contents "$deb" | awk '{ print $4, $5 }' | sort -u)
 [ "$dates" = "$(TZ=UTC date -d "@$release_epoch" '+%Y-%m-%d %H:%M')" ] ||
     fail "the package's files are not dated at the release: $dates"
-copy="$scratch/elsewhere/reversi"
-mkdir -p "$copy"
-git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do
-        [ ! -e "$file" ] || printf '%s\0' "$file"
-    done | tar --null -T - -cf - | tar -xf - -C "$copy"
+mkdir "$scratch/elsewhere"
+tar -xzf "$source_archive" -C "$scratch/elsewhere"
+copy=$(echo "$scratch/elsewhere"/reversi-*)
 while (($(date +%s) <= first_built)); do
     sleep 0.1
 done
