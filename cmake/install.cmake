@@ -82,7 +82,7 @@ endif()
 
 # The README as installed beside the game: the sources' copy less the lines that link to files
 # of the sources (the doc/ folder, CONTRIBUTING.md), which are not installed, and less a heading
-# left with nothing under it.
+# left with nothing under it and the blank lines they leave.
 set(reversi_readme ${PROJECT_SOURCE_DIR}/README.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${reversi_readme})
 file(READ ${reversi_readme} reversi_readme_text)
@@ -90,7 +90,9 @@ string(REGEX REPLACE "\n[^\n]*\\]\\([^):#\n]+\\)[^\n]*" "" reversi_readme_text
        "\n${reversi_readme_text}")
 string(REGEX REPLACE "\n#+ [^\n]*\n+(\n#+ )" "\\1" reversi_readme_text "${reversi_readme_text}")
 string(REGEX REPLACE "\n#+ [^\n]*\n*$" "\n" reversi_readme_text "${reversi_readme_text}")
-string(REGEX REPLACE "^\n" "" reversi_readme_text "${reversi_readme_text}")
+string(REGEX REPLACE "\n\n\n+" "\n\n" reversi_readme_text "${reversi_readme_text}")
+string(REGEX REPLACE "^\n+" "" reversi_readme_text "${reversi_readme_text}")
+string(REGEX REPLACE "\n+$" "\n" reversi_readme_text "${reversi_readme_text}")
 set(REVERSI_INSTALLED_README ${PROJECT_BINARY_DIR}/doc/README.md)
 file(WRITE ${PROJECT_BINARY_DIR}/CMakeFiles/README.md "${reversi_readme_text}")
 # Copied only when it changes, so that a configure alone does not make the files again.
