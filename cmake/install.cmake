@@ -1,6 +1,7 @@
 # Installation and packages:
 #   cmake --install build [--prefix DIR]    the game in bin/, Help.txt in share/games/reversi,
 #                                           its documents and man page in share/
+#   cpack --config CPackSourceConfig.cmake  the source archive, reversi-VERSION.tar.gz
 #   cd build && cpack -G DEB                a Debian package, the game in /usr/games
 #   cd build-windows && cpack               (Windows) a zip of one folder to play in
 include(GNUInstallDirs)
@@ -103,8 +104,8 @@ set(CPACK_PACKAGE_CONTACT "Reversi maintainers <maintainers@users.noreply.c-seed
     CACHE STRING "Maintainer named in the packages")
 
 if(WIN32)
-    # One folder to unpack and play in: the game reads Help.txt from the folder it is started
-    # from, so everything lies beside it.
+    # One folder to unpack and play in: the game reads the Help.txt beside it when the folder
+    # it is started from has none.
     install(TARGETS reversi RUNTIME DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/Help.txt ${REVERSI_INSTALLED_README} DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
@@ -129,7 +130,7 @@ if(WIN32)
     endif()
 else()
     # Debian's policy: a program must not rely on anything under share/doc, so the copy of
-    # Help.txt that users are told to take is in the game's data folder.
+    # Help.txt the game reads, found from its own place, is in the game's data folder.
     set(REVERSI_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/games/reversi)
     install(TARGETS reversi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/Help.txt DESTINATION ${REVERSI_INSTALL_DATADIR})

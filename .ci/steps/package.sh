@@ -175,7 +175,8 @@ grep -qxF ".TH REVERSI 6 \"$release_date\" \"reversi $version\" \"Games\"" "$man
     fail "man page title: $(grep '^\.TH' "$man_page"), not version $version of $release_date"
 
 # Plays the unpacked game from a folder of its own, as a user of the package would: Exit
-# from the menu, then Help with the installed Help.txt beside it.
+# from the menu, then Help, which shows the installed Help.txt, found from the program's own
+# place, or one in the folder the game is started from, which comes first.
 clear=$'\e[H\e[2J'
 menu="1.Newgame"$'\n'"2.Help"$'\n'"3.Game History"$'\n'"4.Exit"$'\n'
 # Runs the game in a folder with input on a pipe; it must end with status 0 and show
@@ -185,20 +186,25 @@ play() {
     local status=0
     (cd "$where" && printf '%s' "$input" | "$game" >"$scratch/out") || status=$?
     [ "$status" -eq 0 ] || fail "$game ended with status $status for input '$input'"
-    expect_same "$expected" "$scratch/out" "screen of $game for input '$input'"
+    expect_same "$expected" "$scratch/out" "screen of $game for input '$input' in $where"
+}
+# help_screens TEXT_FILE: the screens of Help, a key, and Exit, showing that text.
+help_screens() {
+    printf '%s' "$clear$clear$menu$clear"
+    cat "$1"
+    [ "$(tail -c1 "$1" | od -An -c | tr -d ' ')" = '\n' ] || printf '\n'
+    printf '%s' "$clear$menu$clear"
 }
 printf '%s' "$clear$clear$menu$clear" >"$scratch/exit-screen"
+help_screens Help.txt >"$scratch/help-screen"
 mkdir "$scratch/play"
 play "$root/usr/games/reversi" $'4\n' "$scratch/exit-screen" "$scratch/play"
-cp "$root/usr/share/games/reversi/Help.txt" "$scratch/play/"
-{
-    printf '%s' "$clear$clear$menu$clear"
-    cat Help.txt
-    [ "$(tail -c1 Help.txt | od -An -c | tr -d ' ')" = '\n' ] || printf '\n'
-    printf '%s' "$clear$menu$clear"
-} >"$scratch/help-screen"
 play "$root/usr/games/reversi" $'2\nq\n4\n' "$scratch/help-screen" "$scratch/play"
+printf 'A help text of the player'"'"'s own\n' >"$scratch/play/Help.txt"
+help_screens "$scratch/play/Help.txt" >"$scratch/own-help-screen"
+play "$root/usr/games/reversi" $'2\nq\n4\n' "$scratch/own-help-screen" "$scratch/play"
 [ ! -e "$scratch/play/GameHistory.txt" ] || fail "the menu alone wrote a history file"
+rm "$scratch/play/Help.txt"
 
 # cmake --install: the same files under a prefix, the game in bin/, Help.txt copied into the
 # documents.
@@ -216,4 +222,5 @@ sort >"$scratch/expected-installed" <<'EOF'
 EOF
 expect_same "$scratch/expected-installed" "$scratch/installed" "installed files"
 play "$prefix/bin/reversi" $'4\n' "$scratch/exit-screen" "$scratch/play"
+play "$prefix/bin/reversi" $'2\nq\n4\n' "$scratch/help-screen" "$scratch/play"
 echo "package: $(basename "$deb") checked"
