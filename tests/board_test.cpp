@@ -145,6 +145,12 @@ const std::vector<MarkCase>& markCases() {
          true,
          {".WWW", "B...", "....", "...."},
          {".WWW", "B...", "....", "...."}},
+        // Walked past the bottom edge, the line would read beyond the board (the sanitizer
+        // build reports it).
+        {"a line running down to the bottom edge",
+         true,
+         {"....", ".W..", ".W..", ".W.."},
+         {"....", ".W..", ".W..", ".W.."}},
         {"a line ending at an empty square, and one closed by an own disc",
          true,
          {".WW.B", ".....", "BWW..", ".....", "....."},
@@ -309,6 +315,14 @@ TEST_F(board_test, checkSurround_turns_every_closed_line_and_nothing_else) {
          0,
          {".WWW", "W...", "B...", "...."},
          {"BWWW", "B...", "B...", "...."}},
+        // Walked past the bottom edge, the line would be read beyond the board (the
+        // sanitizer build reports it).
+        {"a line running down to the bottom edge turns nothing",
+         true,
+         0,
+         1,
+         {"....", ".W..", ".W..", ".W.."},
+         {".B..", ".W..", ".W..", ".W.."}},
         {"an own disc directly next to the disc ends that direction",
          true,
          0,

@@ -604,6 +604,19 @@ TEST(e2e_test, newline_is_enter_through_a_pipe) {
     EXPECT_EQ(parseHistory(readFile("GameHistory.txt")).size(), 1u);
 }
 
+// Through a pipe the bytes of a CR LF may come in two reads however they were written: the
+// LF still belongs to the CR's Enter. Enter on the empty corner pauses at "Invalid Move"; the
+// second CR then ends that pause instead of being refused again.
+TEST(e2e_test, a_cr_lf_split_between_reads_is_one_enter_through_a_pipe) {
+    TempWorkDir folder;
+    PipedProgram game(reversiBinary(), folder.path());
+    game.give("1\n4\n2\nAnn\nBob\n\r");
+    ASSERT_TRUE(game.waitForRead());
+    game.give("\n\r");
+    const PipedRun run = game.finish();
+    EXPECT_EQ(countOccurrences(run.output, "Invalid Move"), 1u) << visible(run.output);
+}
+
 // The end of the script at every point of the game, key reads and pauses included, ends the
 // program at once with status 0, and only a finished game leaves a record.
 TEST(e2e_test, end_of_input_anywhere_in_a_game_through_a_pipe) {

@@ -140,6 +140,17 @@ TEST_F(flow_test, a_mode_not_offered_leads_back_to_the_main_menu) {
     }
 }
 
+// The board is the one piece of memory that depends on the input: a 100 x 100 one is given
+// back when its game ends, not held through the menus that follow.
+TEST_F(flow_test, a_finished_game_gives_back_its_board) {
+    // A 2 x 2 board is full at once: the result, a key for its pause, then the main menu.
+    const Session run = runProgram("1\n2\n2\nAnn\nBob\nx");
+    EXPECT_TRUE(run.ranOut);
+    EXPECT_NE(run.output.find("Game Finished"), std::string::npos);
+    EXPECT_EQ(gameboard.cells.capacity(), 0u);
+    EXPECT_EQ(gameboard.size, 0);
+}
+
 TEST_F(flow_test, text_after_a_number_is_left_for_the_next_read) {
     // "abc" after the size is the mode entry: not a number, so back to the main menu.
     Session run = runProgram("1\n4abc\n4\n");

@@ -554,6 +554,24 @@ TEST(terminal_test, lines_typed_ahead_at_a_pause_end_at_their_cr) {
     EXPECT_TRUE(game.waitFor("Ann turn :"));
 }
 
+// At a terminal a LF is the second half of a CR LF only when it comes in the same read as
+// the CR (a paste); typed on its own afterwards (Ctrl-J) it is a key. Enter on the empty
+// corner of the 4 x 4 start is not a move, so it waits at "Invalid Move" for a key.
+TEST(terminal_test, a_lf_typed_after_a_cr_is_a_key_of_its_own) {
+    const auto pausesAtInvalidMove = [](const std::string& shown) {
+        return shown.find("Invalid Move") != std::string::npos;
+    };
+    FourByFourGame game;
+    ASSERT_TRUE(pausesAtInvalidMove(game.press("\r")));
+    game.press("\n");
+    // Back at the move, Enter is refused again; still in the pause, it would end it.
+    EXPECT_TRUE(pausesAtInvalidMove(game.press("\r"))) << "the LF did not end the pause";
+
+    game.press("w");
+    ASSERT_TRUE(pausesAtInvalidMove(game.press("\r\n")));
+    EXPECT_FALSE(pausesAtInvalidMove(game.press("\r"))) << "a pasted CR LF made two keys";
+}
+
 TEST(terminal_test, leaving_resets_the_text_attributes) {
     for (const bool bySignal : {false, true}) {
         SCOPED_TRACE(bySignal ? "SIGTERM" : "Exit");

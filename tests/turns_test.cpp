@@ -203,6 +203,23 @@ TEST_F(turns_test, cursor_wraps_round_to_the_opposite_edge) {
     });
 }
 
+// Enter as the very first key of a game, with the cursor left at (6, 7) by a larger board:
+// it plays where the first redraw would have shown the cursor, (2, 3) on this board.
+TEST_F(turns_test, enter_as_the_first_key_plays_at_a_left_over_cursor_brought_in) {
+    Player1.name = "Ann";
+    Player2.name = "Bob";
+    startGame(4);
+    cursor_i = 6;
+    cursor_j = 7;
+    ScriptedConsole console("\r");
+    EXPECT_TRUE(console.runUntilEnd(letsPlay));
+    EXPECT_EQ(cursor_i, 2);
+    EXPECT_EQ(cursor_j, 3);
+    EXPECT_EQ(gameboard[2][3].piece, 'B');
+    EXPECT_EQ(gameboard[2][2].piece, 'B');  // turned against (2, 1)
+    EXPECT_FALSE(turn);
+}
+
 struct InvalidCase {
     int i, j;
     const char* keys;

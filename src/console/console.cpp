@@ -1,7 +1,7 @@
 // Console: the wiring of its input and output to the terminal, or to the streams of a script.
 #include "console/console.h"
 
-#include "console/console_parts.h"
+#include "console/console_internal.h"
 #include "console/terminal.h"
 
 #include <cstdlib>

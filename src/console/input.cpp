@@ -1,9 +1,10 @@
 // Console input: one buffer shared by single-key and line reads, and the terminal's mode for
 // each kind of read.
 #include "console/console.h"
-#include "console/console_parts.h"
+#include "console/console_internal.h"
 #include "console/terminal.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 
@@ -17,14 +18,12 @@ std::size_t inputPos = 0;
 // key read that follows.
 bool lineRemnant = false;
 // The last byte taken was a CR: a LF right after it ends the same line (CR LF), so it is
-// never a key or a line end of its own.
+// never a key or a line end of its own. At a terminal that holds only within one read: a
+// pasted or scripted CR LF arrives together, while a LF that comes in a read of its own was
+// typed on its own (Ctrl-J, seconds after Enter) and is a key. A pipe or a file may split
+// its bytes between reads anywhere, so there the LF after a CR is always the same Enter.
 bool afterCarriageReturn = false;
 void (*endOfInputAction)() = nullptr;
-
-// The terminal stays in a mode from one read to the next: switching at every key would let
-// keys typed during a redraw be echoed, or lost once a line's worth piles up unread.
-enum class Mode { asFound, line, key };
-Mode terminalMode = Mode::asFound;
 
 // How long the next byte of a key may take to arrive after the one before it. An arrow is
 // three bytes, which a slow link (ssh over a busy line) can deliver up to a fifth of a second
@@ -33,23 +32,31 @@ Mode terminalMode = Mode::asFound;
 // are slower still; Escape means nothing in this game (a redraw, or the end of a pause), so a
 // quarter of a second before it shows is all it costs, where an arrow taken for Escape and
 // two letters would move the cursor the wrong way.
-constexpr int keyByteWaitMs = 250;
+constexpr std::chrono::milliseconds keyByteWait{250};
+// When the last read from the terminal returned: the bytes it brought arrived then.
+std::chrono::steady_clock::time_point lastArrival;
 
 bool onTerminal() {
     return scriptInput == nullptr && terminalIsInput();
 }
 
-void useMode(Mode wanted) {
-    if (onTerminal() && terminalMode != wanted) {
-        terminalKeyMode(wanted == Mode::key);
-        terminalMode = wanted;
+// The terminal stays in a mode from one read to the next: switching at every key would let
+// keys typed during a redraw be echoed, or lost once a line's worth piles up unread.
+void useMode(TerminalMode wanted) {
+    if (onTerminal()) {
+        terminalUse(wanted);
     }
 }
 
-void leaveTerminalModes() {
-    if (terminalMode != Mode::asFound) {
-        terminalRestore();
-        terminalMode = Mode::asFound;
+// Reads from the terminal, drawing the screen again whenever it may show something else.
+std::size_t readTerminal(char* buffer, std::size_t size) {
+    for (;;) {
+        const TerminalRead read = terminalRead(buffer, size);
+        if (!read.redrawDue) {
+            lastArrival = std::chrono::steady_clock::now();
+            return read.bytes;
+        }
+        redrawScreen();
     }
 }
 
@@ -65,10 +72,13 @@ bool refill() {
         scriptInput->read(chunk, sizeof chunk);
         got = static_cast<std::size_t>(scriptInput->gcount());
     } else {
-        got = terminalRead(chunk, sizeof chunk);
+        got = readTerminal(chunk, sizeof chunk);
     }
     inputBuffer.assign(chunk, got);
     inputPos = 0;
+    if (onTerminal()) {
+        afterCarriageReturn = false;
+    }
     return got > 0;
 }
 
@@ -105,18 +115,16 @@ void resetInput() {
     inputPos = 0;
     lineRemnant = false;
     afterCarriageReturn = false;
-    terminalMode = Mode::asFound;
 }
 
 }  // namespace
 
 void endOfInput() {
     flushOutput();
-    leaveTerminalModes();
+    terminalRestore();
     if (endOfInputAction != nullptr) {
         endOfInputAction();
     }
-    terminalRestore();
     std::exit(0);
 }
 
@@ -144,7 +152,8 @@ int takeByte() {
 }
 
 int peekByteOfKey() {
-    if (inputPos >= inputBuffer.size() && onTerminal() && !terminalByteWithin(keyByteWaitMs)) {
+    if (inputPos >= inputBuffer.size() && onTerminal() &&
+        !terminalByteBefore(lastArrival + keyByteWait)) {
         return -1;
     }
     return peekByte();
@@ -159,7 +168,7 @@ int readKey() {
     }
     // Key mode goes on before the screen is shown, so a key pressed as soon as the screen
     // appears is never echoed or held back as part of a line.
-    useMode(Mode::key);
+    useMode(TerminalMode::key);
     flushOutput();
     const int first = takeByte();
     if (first < 0) {
@@ -173,7 +182,7 @@ void waitForKey() {
 }
 
 bool readNumber(int& number) {
-    useMode(Mode::line);
+    useMode(TerminalMode::line);
     flushOutput();
     skipBlanks();
     bool negative = false;
@@ -207,7 +216,7 @@ bool readNumber(int& number) {
 }
 
 std::string readWord() {
-    useMode(Mode::line);
+    useMode(TerminalMode::line);
     flushOutput();
     std::string word;
     // A word of nothing but control characters is no word: the read goes on to the next.

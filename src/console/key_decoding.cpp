@@ -1,7 +1,7 @@
 // Key decoding: the bytes of one key press, a UTF-8 character or an escape sequence, told
 // apart as they come from the input buffer.
 #include "console/console.h"
-#include "console/console_parts.h"
+#include "console/console_internal.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Console output: collected and written a screen at a time; at a terminal each screen
 // overwrites the last, and a board view that does not fit gives way to a notice.
 #include "console/console.h"
-#include "console/console_parts.h"
+#include "console/console_internal.h"
 #include "console/terminal.h"
 
 #include <algorithm>

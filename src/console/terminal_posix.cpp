@@ -1,9 +1,9 @@
 // Terminal on POSIX systems: termios for single keys, and signal handlers that give the
 // terminal back its modes whichever way the program ends.
-#include "console/console.h"
 #include "console/terminal.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -18,11 +18,12 @@ struct termios savedModes;
 struct termios lineModes;
 struct termios keyModes;
 volatile sig_atomic_t haveSavedModes = 0;
-// The modes the program has set: 0 none (the terminal as found), 1 line, 2 key.
-enum : sig_atomic_t { modesAsFound, modesForLines, modesForKeys };
-volatile sig_atomic_t modesInUse = modesAsFound;
-// Set by the signal handlers, which interrupt a read; the read draws the screen again,
-// outside the handler.
+// The terminal's state, said once: the mode the program has set (a TerminalMode) and whether
+// the cursor is hidden. The signal handlers read both, to give the terminal back as found.
+volatile sig_atomic_t modeInUse = static_cast<sig_atomic_t>(TerminalMode::asFound);
+volatile sig_atomic_t cursorHidden = 0;
+// Set by the signal handlers, which interrupt a read; the read then reports that the screen
+// is to be drawn again.
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 int inputIsTty = -1;
@@ -34,19 +35,39 @@ void setModes(const struct termios& modes) {
     }
 }
 
-const struct termios& modesFor(sig_atomic_t use) {
-    return use == modesForKeys ? keyModes : use == modesForLines ? lineModes : savedModes;
+TerminalMode modeIn(sig_atomic_t recorded) {
+    return static_cast<TerminalMode>(recorded);
+}
+
+const struct termios& modesFor(TerminalMode mode) {
+    return mode == TerminalMode::key    ? keyModes
+           : mode == TerminalMode::line ? lineModes
+                                        : savedModes;
+}
+
+// Async-signal-safe: a write straight to the terminal, whatever the console holds.
+void writeToTerminal(const char* text, std::size_t length) {
+    if (outputIsTty == 1) {
+        [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, text, length);
+    }
+}
+
+// Shows the cursor again if the program hid it. Async-signal-safe.
+void showCursor() {
+    if (cursorHidden != 0) {
+        static const char show[] = "\x1b[?25h";
+        writeToTerminal(show, sizeof show - 1);
+        cursorHidden = 0;
+    }
 }
 
 extern "C" void leaveOnSignal(int signal) {
     if (haveSavedModes) {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     }
-    if (outputIsTty == 1) {
-        static const char resetAttributes[] = "\x1b[0m";
-        [[maybe_unused]] const ssize_t written =
-            write(STDOUT_FILENO, resetAttributes, sizeof resetAttributes - 1);
-    }
+    static const char resetAttributes[] = "\x1b[0m";
+    writeToTerminal(resetAttributes, sizeof resetAttributes - 1);
+    showCursor();
     _exit(128 + signal);
 }
 
@@ -70,23 +91,23 @@ extern "C" void noteResized(int) {
 
 // After a stop the shell has written on the screen; after a resize the terminal may have cut
 // or reflowed it. A resize during a line read leaves the line being typed alone.
-void redrawIfAsked() {
-    const bool again = continued != 0 || (resized != 0 && modesInUse == modesForKeys);
+bool redrawAsked() {
+    const bool again = continued != 0 || (resized != 0 && modeIn(modeInUse) == TerminalMode::key);
     continued = 0;
     resized = 0;
-    if (again) {
-        redrawScreen();
-    }
+    return again;
 }
 
 // Ctrl-Z: the shell gets the terminal back as it gave it; after fg the read goes on in the
 // mode it was in. Only async-signal-safe calls here.
 extern "C" void suspendOnSignal(int) {
     int savedErrno = errno;
-    const sig_atomic_t use = modesInUse;
-    if (use != modesAsFound) {
+    const TerminalMode use = modeIn(modeInUse);
+    if (use != TerminalMode::asFound) {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     }
+    // Hidden again by the screen drawn after the continue.
+    showCursor();
     installHandler(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -95,7 +116,7 @@ extern "C" void suspendOnSignal(int) {
     raise(SIGTSTP);
     // Continued.
     installHandler(SIGTSTP, suspendOnSignal, true);
-    if (use != modesAsFound) {
+    if (use != TerminalMode::asFound) {
         tcsetattr(STDIN_FILENO, TCSANOW, &modesFor(use));
     }
     errno = savedErrno;
@@ -141,22 +162,41 @@ bool wouldBlock() {
     return errno == EAGAIN || errno == EWOULDBLOCK;
 }
 
-// True when fd is ready to read (or write) within the time given; a negative time waits for
-// as long as it takes. select rather than poll: poll does not work on terminals on macOS.
-bool readyWithin(int fd, bool forWriting, int milliseconds) {
+using Clock = std::chrono::steady_clock;
+
+// The time select is to wait to reach the deadline; none once it has passed.
+struct timeval timeLeftUntil(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    const long long micros = left.count() > 0 ? left.count() : 0;
+    struct timeval limit {};
+    limit.tv_sec = static_cast<time_t>(micros / 1000000);
+    limit.tv_usec = static_cast<suseconds_t>(micros % 1000000);
+    return limit;
+}
+
+// True when fd is ready to read (or write) before the deadline, or at all when there is none.
+// A signal does not end the wait, nor start it again: the time left is counted from the
+// deadline each time round. select rather than poll: poll does not work on terminals on macOS.
+bool readyBy(int fd, bool forWriting, const Clock::time_point* deadline) {
     for (;;) {
         fd_set fds;
         FD_ZERO(&fds);
         FD_SET(fd, &fds);
         struct timeval limit {};
-        limit.tv_sec = milliseconds / 1000;
-        limit.tv_usec = (milliseconds % 1000) * 1000;
+        if (deadline != nullptr) {
+            limit = timeLeftUntil(*deadline);
+        }
         const int ready = select(fd + 1, forWriting ? nullptr : &fds, forWriting ? &fds : nullptr,
-                                 nullptr, milliseconds < 0 ? nullptr : &limit);
+                                 nullptr, deadline == nullptr ? nullptr : &limit);
         if (ready >= 0 || errno != EINTR) {
             return ready > 0;
         }
     }
+}
+
+void waitUntilReady(int fd, bool forWriting) {
+    readyBy(fd, forWriting, nullptr);
 }
 
 // Output that cannot be written (a full disk, a terminal gone): playing on blind would show
@@ -203,28 +243,34 @@ bool terminalIsInput() {
     return inputIsTty == 1;
 }
 
-void terminalKeyMode(bool on) {
+void terminalUse(TerminalMode mode) {
     saveModes();
-    if (!haveSavedModes) {
+    if (!haveSavedModes || modeIn(modeInUse) == mode) {
         return;
     }
-    modesInUse = on ? modesForKeys : modesForLines;
-    setModes(modesFor(modesInUse));
+    modeInUse = static_cast<sig_atomic_t>(mode);
+    setModes(modesFor(mode));
 }
 
-std::size_t terminalRead(char* buffer, std::size_t size) {
+void terminalNoteCursorHidden(bool hidden) {
+    cursorHidden = hidden ? 1 : 0;
+}
+
+TerminalRead terminalRead(char* buffer, std::size_t size) {
     for (;;) {
         // A resize or a continue interrupts the read and comes round again here, as does one
         // that came just before the read began.
-        redrawIfAsked();
+        if (redrawAsked()) {
+            return {0, true};
+        }
         ssize_t got = read(STDIN_FILENO, buffer, size);
         if (got >= 0) {
-            return static_cast<std::size_t>(got);
+            return {static_cast<std::size_t>(got), false};
         }
         if (wouldBlock()) {
-            readyWithin(STDIN_FILENO, false, -1);
+            waitUntilReady(STDIN_FILENO, false);
         } else if (errno != EINTR) {
-            return 0;  // a read error ends the input as its end does
+            return {};  // a read error ends the input as its end does
         }
     }
 }
@@ -251,8 +297,8 @@ bool terminalSize(int& lines, int& columns) {
     return true;
 }
 
-bool terminalByteWithin(int milliseconds) {
-    return readyWithin(STDIN_FILENO, false, milliseconds);
+bool terminalByteBefore(std::chrono::steady_clock::time_point deadline) {
+    return readyBy(STDIN_FILENO, false, &deadline);
 }
 
 void terminalWrite(const char* data, std::size_t size) {
@@ -260,7 +306,7 @@ void terminalWrite(const char* data, std::size_t size) {
         ssize_t written = write(STDOUT_FILENO, data, size);
         if (written < 0) {
             if (wouldBlock()) {
-                readyWithin(STDOUT_FILENO, true, -1);
+                waitUntilReady(STDOUT_FILENO, true);
                 continue;
             }
             if (errno == EINTR) {
@@ -274,10 +320,11 @@ void terminalWrite(const char* data, std::size_t size) {
 }
 
 void terminalRestore() {
-    modesInUse = modesAsFound;
-    if (haveSavedModes) {
+    if (modeIn(modeInUse) != TerminalMode::asFound) {
+        modeInUse = static_cast<sig_atomic_t>(TerminalMode::asFound);
         setModes(savedModes);
     }
+    showCursor();
 }
 
 void terminalUtf8() {}

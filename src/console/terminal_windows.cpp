@@ -1,6 +1,5 @@
 // Terminal on Windows: the console API for keys, UTF-8 output and the screen, and a control
 // handler that gives the console back as it was whichever way the program ends.
-#include "console/console.h"
 #include "console/terminal.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -10,6 +9,7 @@
 #define NOMINMAX
 #endif
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -41,7 +41,17 @@ std::atomic<bool> outputModeChanged{false};
 std::atomic<bool> codePageChanged{false};
 std::atomic<bool> inputModeChanged{false};
 bool virtualTerminal = false;
-bool keyMode = false;
+// The console's state, said once: the mode the program has set and whether the cursor is
+// hidden. The control handler, on a thread of its own, reads both.
+std::atomic<TerminalMode> modeInUse{TerminalMode::asFound};
+std::atomic<bool> cursorHidden{false};
+// A key read saw the window's buffer resized: the console may have cut or reflowed the
+// screen, which is to be drawn again.
+bool resizeSeen = false;
+
+bool inKeyMode() {
+    return modeInUse == TerminalMode::key;
+}
 
 // Bytes already taken from the console but not yet handed to the reader: the rest of a
 // translated key, or of a line converted to UTF-8.
@@ -57,7 +67,18 @@ constexpr int hungUpStatus = 129;
 // Output piped to a program that has ended: as SIGPIPE ends the game on POSIX.
 constexpr int brokenPipeStatus = 141;
 
+void showCursor() {
+    if (cursorHidden.exchange(false) && virtualTerminal) {
+        static const wchar_t show[] = L"\x1b[?25h";
+        DWORD written = 0;
+        WriteConsoleW(saved.output, show, static_cast<DWORD>(sizeof show / sizeof show[0] - 1),
+                      &written, nullptr);
+    }
+}
+
 void restoreConsole() {
+    modeInUse = TerminalMode::asFound;
+    showCursor();
     if (codePageChanged.exchange(false)) {
         SetConsoleOutputCP(saved.outputCodePage);
     }
@@ -312,14 +333,16 @@ bool takeInputEvent() {
     if (got == 1 && record.EventType == KEY_EVENT) {
         pendingInput += typedBy(record.Event.KeyEvent);
     } else if (got == 1 && record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        redrawScreen();  // the console may have cut or reflowed the screen
+        resizeSeen = true;
     }
     return true;
 }
 
-// One key press without echo, from the console's input events.
-bool readKeyFromConsole() {
-    while (pendingInput.empty()) {
+// The events the console holds already, taken without waiting; false when the console is
+// gone.
+bool takeEventsWaiting() {
+    DWORD waiting = 0;
+    while (GetNumberOfConsoleInputEvents(saved.input, &waiting) && waiting > 0) {
         if (!takeInputEvent()) {
             return false;
         }
@@ -327,9 +350,31 @@ bool readKeyFromConsole() {
     return true;
 }
 
-// True when a key is typed within the time given, taking the events before it.
-bool keyWithin(int milliseconds) {
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+// One key press without echo, from the console's input events, with every event that came
+// in the same batch: a CR and a LF of one paste then reach the reader in one read, as they
+// would from a terminal, and make one Enter.
+bool readKeyFromConsole() {
+    while (pendingInput.empty() && !resizeSeen) {
+        if (!takeInputEvent()) {
+            return false;
+        }
+    }
+    // A console gone meanwhile is found by the next read; what was typed is handed on.
+    takeEventsWaiting();
+    return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// What is left of the time until the deadline, for the wait calls; none once it has passed.
+DWORD millisecondsUntil(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<DWORD>(left) : 0;
+}
+
+// True when a key is typed before the deadline, taking the events before it.
+bool keyBefore(Clock::time_point deadline) {
     for (;;) {
         DWORD waiting = 0;
         while (pendingInput.empty() && GetNumberOfConsoleInputEvents(saved.input, &waiting) &&
@@ -338,11 +383,11 @@ bool keyWithin(int milliseconds) {
                 return true;  // the console is gone: a read answers at once
             }
         }
-        const ULONGLONG now = GetTickCount64();
-        if (!pendingInput.empty() || now >= deadline) {
+        const DWORD left = millisecondsUntil(deadline);
+        if (!pendingInput.empty() || left == 0) {
             return !pendingInput.empty();
         }
-        WaitForSingleObject(saved.input, static_cast<DWORD>(deadline - now));
+        WaitForSingleObject(saved.input, left);
     }
 }
 
@@ -429,44 +474,59 @@ bool terminalIsInput() {
 
 // Key events are read one by one, unechoed, whatever the console's input mode; a line read
 // uses the console's own echo and editing.
-void terminalKeyMode(bool on) {
+void terminalUse(TerminalMode mode) {
     saveState();
-    keyMode = on && saved.inputIsConsole;
-    if (!on) {
+    if (!saved.inputIsConsole || modeInUse == mode) {
+        return;
+    }
+    if (mode == TerminalMode::asFound) {
+        terminalRestore();
+        return;
+    }
+    modeInUse = mode;
+    if (mode == TerminalMode::line) {
         useLineInput();
     }
 }
 
-std::size_t terminalRead(char* buffer, std::size_t size) {
+void terminalNoteCursorHidden(bool hidden) {
+    cursorHidden = hidden;
+}
+
+TerminalRead terminalRead(char* buffer, std::size_t size) {
     saveState();
     if (size == 0) {
-        return 0;
+        return {};
     }
     if (pendingInput.empty()) {
         if (!saved.inputIsConsole) {
-            return readFromFile(buffer, size);
+            return {readFromFile(buffer, size), false};
         }
-        const bool got = keyMode ? readKeyFromConsole() : readLineFromConsole();
+        const bool got = inKeyMode() ? readKeyFromConsole() : readLineFromConsole();
         if (!got) {
-            return 0;
+            return {};
         }
+    }
+    // Keys typed with the resize wait for the redraw, as they would on POSIX.
+    if (resizeSeen) {
+        resizeSeen = false;
+        return {0, true};
     }
     const std::size_t count = pendingInput.size() < size ? pendingInput.size() : size;
     pendingInput.copy(buffer, count);
     pendingInput.erase(0, count);
-    return count;
+    return {count, false};
 }
 
-bool terminalByteWithin(int milliseconds) {
+bool terminalByteBefore(std::chrono::steady_clock::time_point deadline) {
     saveState();
     if (!pendingInput.empty()) {
         return true;
     }
     if (saved.inputIsConsole) {
         // A line read has the rest of its line typed already.
-        return !keyMode || keyWithin(milliseconds);
+        return !inKeyMode() || keyBefore(deadline);
     }
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
     for (;;) {
         DWORD available = 0;
         if (!PeekNamedPipe(saved.input, nullptr, 0, nullptr, &available, nullptr)) {
@@ -475,7 +535,7 @@ bool terminalByteWithin(int milliseconds) {
         if (available > 0) {
             return true;
         }
-        if (GetTickCount64() >= deadline) {
+        if (millisecondsUntil(deadline) == 0) {
             return false;
         }
         Sleep(1);
@@ -528,7 +588,6 @@ void terminalWrite(const char* data, std::size_t size) {
 }
 
 void terminalRestore() {
-    keyMode = false;
     restoreConsole();
 }
 
