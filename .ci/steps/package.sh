@@ -26,7 +26,10 @@ package_command=$(grep -E '^    \$\(command -v sudo\) apt-get update && .* cpack
 [[ $package_command == *dpkg-buildflags* ]] ||
     fail "README.md: the package command is not built with Debian's flags"
 build_command=${package_command%"$install_part"}
-bash -c "$build_command" </dev/null
+# Run in the user's shell, the command leaves nothing exported behind.
+# shellcheck disable=SC2016 # expanded by that shell
+env -u DEB_BUILD_MAINT_OPTIONS bash -c "$build_command"' && [ -z "${DEB_BUILD_MAINT_OPTIONS+set}" ]' \
+    </dev/null || fail "the package command failed, or left DEB_BUILD_MAINT_OPTIONS set"
 first_built=$(date +%s)
 
 debs=("$build"/reversi_*_*.deb)
