@@ -25,7 +25,10 @@ install_missing mmdebstrap git tar util-linux bsdutils
     fail "this machine is not a Debian release with a code name (/etc/os-release: ${PRETTY_NAME:-?})"
 release=$VERSION_CODENAME
 arch=$(dpkg --print-architecture)
-cache=${REVERSI_CI_CACHE:-/var/cache/reversi-ci}/$release-$arch
+# Only root may read the cache: the base keeps apt's settings, a proxy's password among them.
+cache_folder=${REVERSI_CI_CACHE:-/var/cache/reversi-ci}
+install -d -m 0700 "$cache_folder"
+cache=$cache_folder/$release-$arch
 mkdir -p "$cache/archives/partial"
 # One run at a time uses the cache.
 exec 9>"$cache/lock"
