@@ -153,6 +153,15 @@ play_to_exit() {
         sleep 0.2
     done
     printf '4\n' >&3
+    deadline=$((SECONDS + 60))
+    while kill -0 "$player" 2>/dev/null; do
+        if ((SECONDS > deadline)); then
+            tail -5 "$screen" | cat -v >&2
+            kill -- -"$player" 2>/dev/null || true
+            fail "the game did not end at 4 and Enter in its menu (above)"
+        fi
+        sleep 0.2
+    done
     local status=0
     wait "$player" || status=$?
     exec 3>&-
