@@ -1,12 +1,18 @@
 // Console rules on a scripted stream: one buffer for keys and lines; file text that cannot act
 // on the terminal; screens as a terminal of a given size gets them.
 #include "console/console.h"
+#include "console/key_decoding.h"
 #include "flow/program.h"
 #include "flow/screens.h"
 #include "screens.h"
 #include "test_support.h"
 
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,10 +40,11 @@ TEST(console_test, a_key_read_drops_the_rest_of_the_line_before_it) {
 
 TEST(console_test, a_key_pressed_for_a_pause_is_not_menu_input) {
     // Whole: a character of several bytes, and an escape sequence of any kind.
-    for (const std::string key : {"x", "\xc3\xa9", "\xe2\x82\xac", "\xd0\xb6", "\x1b[A",
-                                  "\x1b"
-                                  "d",
-                                  "\x1b[[A", "\x1b[15;5~", "\x1bOP"}) {
+    for (const std::string key :
+         {"x", "\xc3\xa9", "\xe2\x82\xac", "\xd0\xb6", "\x1b[A",
+          "\x1b"
+          "d",
+          "\x1b[[A", "\x1b[15;5~", "\x1bOP", "\x1b[M !!", "\x1b]11;rgb:0/0/0\x07", "\x1b\x1b[A"}) {
         ScriptedConsole console(key + "3\n");
         waitForKey();
         int number = 0;
@@ -95,9 +102,17 @@ TEST(console_test, a_name_keeps_its_characters_and_drops_escape_sequences_and_co
         {"Zo\xc3\xab\n", "Zo\xc3\xab"},        // Zoë
         {"\xc5\x8cta\n", "\xc5\x8cta"},        // Ōta
         {"\xe6\x9d\xb1\xf0\x9f\x98\x80\n", "\xe6\x9d\xb1\xf0\x9f\x98\x80"},
-        {"A\x01n\x7fn\x1b\xc2\x85\xc2\x9b\n", "Ann"},  // C0, DEL, lone Escape, C1
-        {"\x1b[D\x1b[C\x02 Bob\n", "Bob"},             // no word at all: the next one counts
-        {"Ann\xe9\x9b\n", "Ann\xe9"},                  // no UTF-8: kept, but for a C1 byte
+        {"A\x01n\x7fn\x1b\xc2\x85\xc2\x9b\n", "Ann"},      // C0, DEL, lone Escape, C1
+        {"\x1b[D\x1b[C\x02 Bob\n", "Bob"},                 // no word at all: the next one counts
+        {"A\x1b]11;rgb:0/0/0\x1b\\n\x1b[M #!n\n", "Ann"},  // an answer, a mouse report
+        {"Ann\xe9\x9b\n", "Ann\xe9"},                      // no UTF-8: kept, but for a C1 byte
+        // Every valid character whole at the edges of each length, and none of the bytes of a
+        // form that encodes no character: overlong, a surrogate, beyond U+10FFFF.
+        {"\xd1\x80\xcf\x80\xc2\xa0\xdf\xbf\n", "\xd1\x80\xcf\x80\xc2\xa0\xdf\xbf"},  // р π
+        {"\xe0\xa0\x80\xef\xbf\xbd\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\n",
+         "\xe0\xa0\x80\xef\xbf\xbd\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
+        {"A\xc0\xaf\xc1\xbfn\xe0\x80\xafn\xe0\x9f\xbf\xf0\x8f\xbf\xbf\n", "Ann"},
+        {"A\xed\xa0\x80n\xed\xbf\xbfn\xf4\x90\x80\x80\xf7\xbf\xbf\xbf\n", "Ann"},
     };
     for (const auto& [typed, name] : cases) {
         ScriptedConsole console(typed);
@@ -106,8 +121,10 @@ TEST(console_test, a_name_keeps_its_characters_and_drops_escape_sequences_and_co
 }
 
 TEST(console_test, text_that_is_no_number_is_dropped_with_its_line) {
-    ScriptedConsole console("abc def\n99999999999\n-\n7\n");
+    // A NUL is text as any other byte, not the end of the input.
+    ScriptedConsole console(std::string("abc def\n99999999999\n-\n\0 5\n7\n", 28));
     int number = -1;
+    EXPECT_FALSE(readNumber(number));
     EXPECT_FALSE(readNumber(number));
     EXPECT_FALSE(readNumber(number));
     EXPECT_FALSE(readNumber(number));
@@ -149,7 +166,7 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"\x1b[15~d", {keyOther, 'd'}},
         {"\x1bOPw", {keyOther, 'w'}},
         {"\x1bwd", {keyOther, 'd'}},
-        {"\x1b\x1b[A", {keyOther, keyUp}},
+        {"\x1b\x1b[A", {keyUp}},
         // A UTF-8 character is one key, as its code point; a byte that begins none is one
         // other key, and what does not continue a character begins the next key.
         {"\xc3\xa9\xe2\x82\xac\xd0\xb6w", {0xe9, 0x20ac, 0x436, 'w'}},
@@ -157,7 +174,9 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"\x80\xffw", {keyOther, keyOther, 'w'}},
         {"\xe2\x82w", {keyOther, 'w'}},
         {"\xc3\x1b[A", {keyOther, keyUp}},
-        {"\xe0\x80\x80", {keyOther, keyOther, keyOther}},  // no character has two encodings
+        // No character has two encodings: an overlong form is one other key, as is a
+        // surrogate.
+        {"\xe0\x80\x80\xc0\xafw\xed\xa0\x80", {keyOther, keyOther, 'w', keyOther}},
         // Arrows with a modifier steer; Alt and a key, function keys of every kind, and
         // sequences with intermediates are one other key each.
         {"\x1b[1;2B\x1b[1;3C\x1b[1;6D\x1bO5A", {keyDown, keyRight, keyLeft, keyUp}},
@@ -169,6 +188,23 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"\x1b[2 Aw", {keyOther, 'w'}},
         {"\x1b[?1;2$yw", {keyOther, 'w'}},
         {"\x1bO2Pw", {keyOther, 'w'}},
+        // rxvt's arrows: with Shift, with Ctrl, and with Alt (an Escape before the arrow).
+        {"\x1b[a\x1b[b\x1b[c\x1b[d", {keyUp, keyDown, keyRight, keyLeft}},
+        {"\x1bOa\x1bOb\x1bOc\x1bOd", {keyUp, keyDown, keyRight, keyLeft}},
+        {"\x1b\x1b[B\x1b\x1bOD\x1b\x1b[1;5C", {keyDown, keyLeft, keyRight}},
+        {"\x1b\x1bOPw\x1b\x1b\x1bw", {keyOther, 'w', keyOther, keyOther}},
+        {"\x1b[2aw\x1b[ew", {keyOther, 'w', keyOther, 'w'}},
+        // A mouse report, whatever its three bytes; terminals' answers and other control
+        // strings up to their end (BEL ends an OSC string only; 0x9c inside a character).
+        {"\x1b[M adw\x1b[M\xff\x1b\rw", {keyOther, 'w', keyOther, 'w'}},
+        {"\x1b]11;rgb:dddd/dddd/dddd\x1b\\w\x1b]11;rgb:dddd/dddd/dddd\x07w",
+         {keyOther, 'w', keyOther, 'w'}},
+        {"\x1bP1$r0;1m\x1b\\w\x1b_Gi=1;OK\x1b\\w\x1b^dd\x1b\\w",
+         {keyOther, 'w', keyOther, 'w', keyOther, 'w'}},
+        {"\x1b]0;\xd1\x9c\x1b\\w\x1bPdd\x07w", {keyOther, 'w', keyOther, 0x07, 'w'}},
+        // A string ends at a control byte, which is a key of its own; an Escape in it that
+        // is no ST begins the rest of the key.
+        {"\x1b]dd\rw\x1b_dd\x1b[Aw", {keyOther, keyEnter, 'w', keyUp, 'w'}},
         // Cut short by a byte that cannot be in it: one key up to there.
         {"\x1b[1;\rw", {keyOther, keyEnter, 'w'}},
         {"\x1b\rw", {keyOther, keyEnter, 'w'}},
@@ -185,6 +221,101 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
             }
         });
         EXPECT_EQ(keys, c.keys) << testing::PrintToString(std::string(c.input));
+    }
+}
+
+// Bytes as a terminal's reads bring them: each read at its time, in milliseconds from the
+// first.
+struct TimedRead {
+    std::string bytes;
+    int arrivalMs;
+};
+
+class TableBytes final : public ByteSource {
+public:
+    explicit TableBytes(const std::vector<TimedRead>& reads) {
+        for (std::size_t read = 0; read < reads.size(); ++read) {
+            for (const char byte : reads[read].bytes) {
+                const auto arrival =
+                    Clock::time_point{} + std::chrono::milliseconds(reads[read].arrivalMs);
+                bytes_.push_back({static_cast<unsigned char>(byte), read, arrival});
+            }
+        }
+    }
+
+    int peekBy(Clock::time_point deadline) override {
+        if (next_ >= bytes_.size() || bytes_[next_].arrival > deadline) {
+            return -1;
+        }
+        return bytes_[next_].value;
+    }
+    void take() override { ++next_; }
+    int lastTaken() const override { return next_ == 0 ? -1 : bytes_[next_ - 1].value; }
+    Clock::time_point lastArrival() const override {
+        return next_ == 0 ? Clock::time_point{} : bytes_[next_ - 1].arrival;
+    }
+    bool sameRead() const override {
+        return next_ > 0 && next_ < bytes_.size() && bytes_[next_].read == bytes_[next_ - 1].read;
+    }
+
+private:
+    struct Byte {
+        int value;
+        std::size_t read;
+        Clock::time_point arrival;
+    };
+    std::vector<Byte> bytes_;
+    std::size_t next_ = 0;
+};
+
+struct TimedKeyCase {
+    std::vector<TimedRead> reads;
+    std::vector<int> keys;
+};
+
+std::vector<int> decodeAll(ByteSource& bytes) {
+    std::vector<int> keys;
+    for (int key = decodeKey(bytes); key >= 0; key = decodeKey(bytes)) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+// At a terminal the reads tell keys apart: the bytes of a key may come in several reads, each
+// within a quarter of a second of the byte before it, and a LF is the second half of a CR LF
+// only in the CR's read.
+TEST(console_test, the_decoder_takes_a_key_from_reads_as_they_arrive) {
+    const std::vector<TimedKeyCase> cases = {
+        {{{"\r\n", 0}}, {keyEnter}},
+        {{{"\r", 0}, {"\n", 1}}, {keyEnter, keyEnter}},
+        {{{"\r", 0}, {"\nw", 1}}, {keyEnter, keyEnter, 'w'}},
+        {{{"\r", 0}, {"\r\n", 1}}, {keyEnter, keyEnter}},
+        // Each byte's wait counts from the arrival of the one before it, not from the first.
+        {{{"\x1b", 0}, {"[", 200}, {"A", 400}}, {keyUp}},
+        {{{"\x1b", 0}, {"[", 250}, {"A", 500}}, {keyUp}},
+        {{{"\x1b", 0}, {"[A", 251}}, {keyOther, '[', 'A'}},
+        {{{"\x1b[", 0}, {"A", 251}}, {keyOther, 'A'}},
+        {{{"\x1b[1;5", 0}, {"A", 100}}, {keyUp}},
+        {{{"\xc3", 0}, {"\xa9", 250}}, {0xe9}},
+        {{{"\xe2\x82", 0}, {"\xac", 300}}, {keyOther, keyOther}},
+        {{{"\x1b", 0}, {"\x1b", 100}}, {keyOther, keyOther}},
+        // rxvt's Alt and an arrow come in one read; Escape and then an arrow do not.
+        {{{"\x1b\x1b[A", 0}}, {keyUp}},
+        {{{"\x1b", 0}, {"\x1b[A", 10}}, {keyOther, keyUp}},
+        // A mouse report and a string whose bytes come apart, each within the wait after the
+        // byte before; past it, what comes after is keys again.
+        {{{"\x1b[M", 0}, {" a", 100}, {"d", 200}}, {keyOther}},
+        {{{"\x1b[M ", 0}, {"ad", 300}}, {keyOther, 'a', 'd'}},
+        {{{"\x1b]11;rgb:dd", 0}, {"dd/dddd", 200}, {"\x1b\\", 400}}, {keyOther}},
+        {{{"\x1b]11;rgb:dd", 0}, {"dd", 300}}, {keyOther, 'd', 'd'}},
+    };
+    for (const TimedKeyCase& c : cases) {
+        TableBytes bytes(c.reads);
+        std::vector<std::string> reads;
+        for (const TimedRead& read : c.reads) {
+            reads.push_back(read.bytes + " at " + std::to_string(read.arrivalMs));
+        }
+        EXPECT_EQ(decodeAll(bytes), c.keys) << testing::PrintToString(reads);
     }
 }
 
@@ -273,7 +404,27 @@ TEST(console_test, file_text_is_shown_without_control_characters) {
           "m \xc2",
           "\xa9\n"},
          "split ?m \xc2\xa9\n"},
-        {{"ends in a lead \xc2"}, "ends in a lead \xc2"},
+        // What an 8-bit terminal would take for C1 controls: a "?" for each byte of no
+        // character, and for each C1 character.
+        {{"lone \x9b"
+          "6n \x85 \xc2\x9b\n"},
+         "lone ?6n ? ?\n"},
+        {{"overlong \xc0\x9b \xc1\xbf \xe0\x80\x9b \xe0\x9f\xbf \xf0\x8f\xbf\xbf\n"},
+         "overlong ?? ?? ??? ??? ????\n"},
+        {{"surrogates \xed\xa0\x80 \xed\xbf\xbf, past U+10FFFF \xf4\x90\x80\x80 \xf5\x80 \xff\n"},
+         "surrogates ??? ???, past U+10FFFF ???? ?? ?\n"},
+        // The edges of the valid forms: U+0800, U+D7FF, U+E000, U+10000, U+10FFFF, and U+00A0
+        // after the C1 block.
+        {{"\xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf \xc2\xa0\n"},
+         "\xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf \xc2\xa0\n"},
+        // A character cut short by the next byte: a "?" for each byte held, then that byte.
+        {{"cut \xe2\x82"
+          "A \xf0\x9f\x98\r\n"},
+         "cut ??A ???\n"},
+        {{"split \xf0", "\x9f", "\x98", "\x80 \xe2\x82", "\xac \xe2", "\x82", "x\n"},
+         "split \xf0\x9f\x98\x80 \xe2\x82\xac ??x\n"},
+        {{"ends in a lead \xc2"}, "ends in a lead ?"},
+        {{"ends cut short \xf0\x9f", "\x98"}, "ends cut short ???"},
     };
     for (const FileTextCase& c : cases) {
         ScriptedConsole console("");
@@ -281,8 +432,71 @@ TEST(console_test, file_text_is_shown_without_control_characters) {
         for (const std::string& piece : c.pieces) {
             printer.print(piece);
         }
-        printer.finish();
+        printer.endOfFile();
         EXPECT_EQ(console.output(), c.shown) << testing::PrintToString(c.pieces);
+    }
+}
+
+// True when text is valid UTF-8 holding no control character but tab and LF: nothing in it an
+// 8-bit terminal or a UTF-8 one would act on.
+bool actsOnNoTerminal(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const int length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+        if (at + static_cast<std::size_t>(length) > text.size()) {
+            return false;
+        }
+        unsigned long code = length == 1 ? lead : lead & (0x7fu >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
+            if ((next & 0xc0) != 0x80) {
+                return false;
+            }
+            code = code << 6 | (next & 0x3fu);
+        }
+        const unsigned long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        const bool control =
+            code < 0x20 ? code != '\t' && code != '\n' : code >= 0x7f && code < 0xa0;
+        if ((lead >= 0x80 && lead < 0xc0) || code < smallest[length] || code > 0x10ffff ||
+            (code >= 0xd800 && code < 0xe000) || control) {
+            return false;
+        }
+        at += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+TEST(console_test, no_file_bytes_reach_the_screen_that_a_terminal_would_act_on) {
+    // Every byte value alone and after every lead, then random bytes weighted towards those
+    // that begin or continue a character, cut into pieces at random.
+    std::string bytes;
+    for (int lead = 0; lead < 256; ++lead) {
+        for (int next = 0; next < 256; ++next) {
+            bytes += static_cast<char>(lead);
+            bytes += static_cast<char>(next);
+            bytes += ' ';
+        }
+    }
+    std::mt19937 random(20261225);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<int> highByte(0x80, 0xf7);
+    for (int n = 0; n < 200000; ++n) {
+        bytes += static_cast<char>(n % 3 == 0 ? anyByte(random) : highByte(random));
+    }
+    ScriptedConsole console("");
+    FileTextPrinter printer;
+    std::uniform_int_distribution<std::size_t> pieceLength(0, 9);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = std::min(pieceLength(random), bytes.size() - at);
+        printer.print(std::string_view(bytes).substr(at, length));
+        at += length;
+    }
+    printer.endOfFile();
+    EXPECT_TRUE(actsOnNoTerminal(console.output()));
+    // The check itself tells such bytes.
+    for (const char* acting :
+         {"\x9b", "\xc2\x9b", "\xc0\x9b", "\xed\xa0\x80", "\x1b", "\x7f", "\xe2\x82"}) {
+        EXPECT_FALSE(actsOnNoTerminal(acting)) << testing::PrintToString(acting);
     }
 }
 

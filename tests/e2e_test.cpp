@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -385,6 +386,17 @@ TEST(e2e_test, menu_dialogs_through_a_pipe) {
     }
 }
 
+// A NUL is text like any other byte: it is no end of the input (a terminal would echo it as
+// "^@", so this one runs through a pipe only).
+TEST(e2e_test, a_nul_in_a_menu_line_is_no_end_of_input_through_a_pipe) {
+    TempWorkDir folder;
+    runThroughPipe(folder.path(),
+                   {line(std::string(1, '\0') + "\n", clearSequence + clearSequence + mainMenu),
+                    line(std::string("1\0", 2) + "\n",
+                         clearSequence + sizePrompt + clearSequence + invalidSizePrompt),
+                    sizeAccepted("4"), endOfInput()});
+}
+
 TEST(e2e_test, menu_dialogs_at_a_terminal) {
     for (const Scenario& scenario : menuScenarios()) {
         SCOPED_TRACE(scenario.name + (": " + visible(scriptOf(scenario.steps))));
@@ -617,6 +629,25 @@ TEST(e2e_test, a_cr_lf_split_between_reads_is_one_enter_through_a_pipe) {
     EXPECT_EQ(countOccurrences(run.output, "Invalid Move"), 1u) << visible(run.output);
 }
 
+// Through a pipe the key decoder has no time limit: an Up whose bytes come one at a time,
+// each once the game waits for more (however long after the byte before), is one Up, as if
+// the three had come at once; taken apart, "[" and "A" (left) would be keys of their own.
+TEST(e2e_test, an_arrow_whose_bytes_come_apart_through_a_pipe_is_one_arrow) {
+    const std::string setup = "1\n4\n2\nAnn\nBob\n";
+    TempWorkDir atOnce;
+    const PipedRun together = runPiped(reversiBinary(), atOnce.path(), setup + "\x1b[A");
+    ASSERT_NE(together.output.find("Ann turn :"), std::string::npos);
+    TempWorkDir folder;
+    PipedProgram game(reversiBinary(), folder.path());
+    game.give(setup);
+    for (const std::string byte : {"\x1b", "[", "A"}) {
+        ASSERT_TRUE(game.waitForRead());
+        game.give(byte);
+    }
+    const PipedRun apart = game.finish();
+    EXPECT_EQ(visible(apart.output), visible(together.output));
+}
+
 // The end of the script at every point of the game, key reads and pauses included, ends the
 // program at once with status 0, and only a finished game leaves a record.
 TEST(e2e_test, end_of_input_anywhere_in_a_game_through_a_pipe) {
@@ -671,6 +702,52 @@ TEST(e2e_test, help_screen_shows_the_help_file) {
                                       key("4", clearSequence + mainMenu), exitChoice});
         expectFound("Help.txt", c.found, c.content);
     }
+}
+
+// The game as `cmake --install` lays it out under a prefix of the test's own.
+TEST(e2e_test, the_installed_game_shows_its_help_where_the_working_folder_has_none) {
+#ifndef REVERSI_INSTALLED_DATADIR
+    GTEST_SKIP() << "this build has no install rules";
+#else
+    const TempWorkDir prefix;
+    const std::string install = std::string("'") + REVERSI_CMAKE + "' --install '" +
+                                REVERSI_BUILD_TREE + "' --prefix '" + prefix.path() +
+                                "' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    const std::string installed = prefix.path() + "/" + REVERSI_INSTALLED_BINDIR + "/reversi";
+    const std::string installedHelp =
+        readFile(prefix.path() + "/" + REVERSI_INSTALLED_DATADIR + "/Help.txt");
+    ASSERT_NE(installedHelp, "");
+    // Started through a link elsewhere, as from a folder on the PATH.
+    const std::string link = prefix.path() + "/linked-reversi";
+    std::filesystem::create_symlink(installed, link);
+    struct Case {
+        const char* what;
+        std::string program;
+        Found found;  // in the working folder
+        std::string content;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"nothing in the working folder", installed, Found::nothing, "", installedHelp},
+        {"started through a link", link, Found::nothing, "", installedHelp},
+        {"the working folder's own first", installed, Found::file, "Our own rules\n",
+         "Our own rules\n"},
+        {"one in the working folder that cannot be opened", installed, Found::folder, "",
+         helpMissing},
+        {"the game in the build tree", reversiBinary(), Found::nothing, "", helpMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempWorkDir folder;
+        makeFound("Help.txt", c.found, c.content);
+        const PipedRun run = runPiped(c.program, folder.path(), "2\nx4\n");
+        EXPECT_TRUE(run.output == startScreen + clearSequence + c.shown + clearSequence + mainMenu +
+                                      clearSequence)
+            << visible(run.output.substr(0, 400));
+        EXPECT_EQ(run.status.code, 0);
+    }
+#endif
 }
 
 std::string twoRecords() {

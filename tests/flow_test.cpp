@@ -10,6 +10,13 @@
 #include "test_support.h"
 
 #include <filesystem>
+#ifdef __linux__
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -198,6 +205,9 @@ TEST_F(flow_test, history_report_and_delete_show_and_leave_the_file) {
          Found::nothing, ""},
         {"report", Found::file, "first line\nsecond line\n", "3\n1\n94\n",
          submenu + "first line\nsecond line\n", Found::file, "first line\nsecond line\n"},
+        {"report, lines ended by CR LF and by LF", Found::file, "first\r\nsecond\nthird\r\n",
+         "3\n1\n94\n", submenu + "first\nsecond\nthird\n", Found::file,
+         "first\r\nsecond\nthird\r\n"},
         {"delete, then report an empty screen", Found::file, "a record\n", "3\n2\n93\n1\n94\n",
          submenu + historyDeleted + menuScreen + submenu, Found::file, ""},
         {"delete makes a missing file", Found::nothing, "", "3\n2\n94\n", submenu + historyDeleted,
@@ -215,6 +225,40 @@ TEST_F(flow_test, history_report_and_delete_show_and_leave_the_file) {
         EXPECT_EQ(run.output, menuScreen + c.screens + menuScreen + clearSequence);
         expectFound(historyFileName, c.after, c.kept);
     }
+}
+
+TEST_F(flow_test, delete_of_a_history_held_by_another_program_past_the_wait_leaves_it) {
+    writeFile(historyFileName, "a record\n");
+    const LockedElsewhere held(historyFileName, 20);
+    if (!held.locked()) {
+        GTEST_SKIP() << "no lock of the test's own meets the game's lock here";
+    }
+    const Session run = runProgram("3\n2\n94\n");
+    EXPECT_FALSE(run.ranOut);
+    EXPECT_EQ(run.output, menuScreen + clearSequence + historyMenu + clearSequence +
+                              historyNotDeleted + menuScreen + clearSequence);
+    EXPECT_EQ(readFile(historyFileName), "a record\n");
+}
+
+TEST_F(flow_test, delete_that_cannot_empty_the_file_says_it_was_not_deleted) {
+#ifndef __linux__
+    GTEST_SKIP() << "no file here that opens for writing but cannot be cut short";
+#else
+    // A memory file sealed against shrinking opens for writing, but cannot be emptied.
+    const int sealed = memfd_create("history", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_GE(sealed, 0) << std::strerror(errno);
+    const std::string kept = "a record\n";
+    ASSERT_EQ(write(sealed, kept.data(), kept.size()), static_cast<ssize_t>(kept.size()));
+    ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_SHRINK), 0) << std::strerror(errno);
+    const std::string opened = "/proc/self/fd/" + std::to_string(sealed);
+    std::filesystem::create_symlink(opened, historyFileName);
+    const Session run = runProgram("3\n2\n94\n");
+    EXPECT_FALSE(run.ranOut);
+    EXPECT_EQ(run.output, menuScreen + clearSequence + historyMenu + clearSequence +
+                              historyNotDeleted + menuScreen + clearSequence);
+    EXPECT_EQ(readFile(opened), kept);
+    close(sealed);
+#endif
 }
 
 TEST_F(flow_test, history_entry_not_offered_shows_the_submenu_again_on_a_cleared_screen) {
@@ -236,7 +280,7 @@ TEST_F(flow_test, history_written_by_real_games_is_reported_exactly) {
     const std::string fourByFour = "d\ra\rssddd\rwwa\rsaa\rs\r sdd\r  ";
     const Session run = runProgram("1\n4\n2\nAnn Bob\n" + fourByFour + "1\n0\n1\nCid\n 3\n1\n94\n");
     EXPECT_FALSE(run.ranOut);
-    const std::string history = readFile(historyFileName);
+    const std::string history = readHistoryFile(historyFileName);
     const std::string reported = menuScreen + clearSequence + historyMenu + clearSequence +
                                  history + menuScreen + clearSequence;
     ASSERT_GE(run.output.size(), reported.size());

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -56,7 +59,7 @@ TEST_F(history_test, result_shows_the_winner_or_a_draw_and_appends_a_record) {
         Player2.score = 50;
         const std::string before = localTimeText();
         EXPECT_EQ(runResult(), c.screen);
-        expectRecords(readFile(historyFileName), {c.record}, before, localTimeText());
+        expectRecords(readHistoryFile(historyFileName), {c.record}, before, localTimeText());
     }
 }
 
@@ -65,8 +68,8 @@ TEST_F(history_test, a_game_against_robat_is_recorded_under_player2) {
     setBoard({"WB", "WW"});
     const std::string before = localTimeText();
     EXPECT_EQ(runResult(), "Robat win !\nAnn scores :1\nRobat scores :3\n");
-    expectRecords(readFile(historyFileName), {{"Ann", robat, 2, "Robat win !", 1, 3, ""}}, before,
-                  localTimeText());
+    expectRecords(readHistoryFile(historyFileName), {{"Ann", robat, 2, "Robat win !", 1, 3, ""}},
+                  before, localTimeText());
 }
 
 TEST_F(history_test, records_are_appended_in_the_order_of_the_games) {
@@ -80,7 +83,7 @@ TEST_F(history_test, records_are_appended_in_the_order_of_the_games) {
     setBoard({});
     runResult();
     const std::string after = localTimeText();
-    const std::string history = readFile(historyFileName);
+    const std::string history = readHistoryFile(historyFileName);
     ASSERT_EQ(history.compare(0, kept.size(), kept), 0) << history;
     // The second record starts right after the first one's time line.
     expectRecords(
@@ -98,6 +101,40 @@ TEST_F(history_test, an_unwritable_history_file_is_reported_after_the_scores) {
     EXPECT_EQ(runResult(), screen + "Game history file not opened\n");
     EXPECT_TRUE(std::filesystem::is_directory(historyFileName));
     EXPECT_TRUE(std::filesystem::is_empty(historyFileName));
+}
+
+TEST_F(history_test, a_history_file_held_by_another_program_past_the_wait_is_left_as_it_was) {
+    const std::string kept = "kept from before\n";
+    writeFile(historyFileName, kept);
+    const LockedElsewhere held(historyFileName, 20);
+    if (!held.locked()) {
+        GTEST_SKIP() << "no lock of the test's own meets the game's lock here";
+    }
+    setBoard({"BB", "BW"});
+    EXPECT_EQ(runResult(), "Ann win !\nAnn scores :3\nBob scores :1\n" + historyMissing);
+    EXPECT_EQ(readFile(historyFileName), kept);
+}
+
+TEST_F(history_test, a_history_file_the_user_may_write_but_not_read_gets_its_record) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file cannot be made writable but not readable here";
+#else
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "run as root, who reads any file: this needs an ordinary user";
+    }
+    namespace fs = std::filesystem;
+    const std::string kept = "kept from before\n";
+    writeFile(historyFileName, kept);
+    fs::permissions(historyFileName, fs::perms::owner_write);
+    setBoard({"BB", "BW"});
+    const std::string before = localTimeText();
+    EXPECT_EQ(runResult(), "Ann win !\nAnn scores :3\nBob scores :1\n");
+    fs::permissions(historyFileName, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string history = readHistoryFile(historyFileName);
+    ASSERT_EQ(history.compare(0, kept.size(), kept), 0) << history;
+    expectRecords(history.substr(kept.size()), {{"Ann", "Bob", 2, "Ann win !", 3, 1, ""}}, before,
+                  localTimeText());
+#endif
 }
 
 void useTimeZone(const char* zone) {
@@ -149,7 +186,7 @@ TEST_F(history_test, a_history_without_its_last_newline_gets_one_before_the_reco
     setBoard({"BB", "BW"});
     const std::string before = localTimeText();
     runResult();
-    const std::string history = readFile(historyFileName);
+    const std::string history = readHistoryFile(historyFileName);
     ASSERT_EQ(history.compare(0, kept.size() + 1, kept + "\n"), 0) << history;
     expectRecords(history.substr(kept.size() + 1), {{"Ann", "Bob", 2, "Ann win !", 3, 1, ""}},
                   before, localTimeText());

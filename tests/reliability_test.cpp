@@ -22,7 +22,6 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +140,56 @@ TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_g
     const ExitStatus status = game.wait();
     EXPECT_EQ(status.code, 128 + SIGTERM);
     expectSameModes(before, game.modes());
+}
+
+// A signal that ends the read at a prompt leaves EINTR behind: no file loop after it may take
+// that for its own and go round for ever.
+TEST(reliability_test, a_resize_or_a_stop_at_a_prompt_leaves_help_and_history_to_finish) {
+    struct Interruption {
+        const char* what;
+        void (*cause)(PtySession&);
+    };
+    const Interruption interruptions[] = {
+        {"a resize", [](PtySession& game) { game.resize(30, 100); }},
+        {"Ctrl-Z and fg",
+         [](PtySession& game) {
+             game.sendSignal(SIGTSTP);
+             ASSERT_TRUE(game.waitStopped());
+             game.sendSignal(SIGCONT);
+         }},
+    };
+    struct Screen {
+        const char* what;
+        std::vector<std::string> lines;  // each typed at a prompt after the interruption
+        std::string shown;
+    };
+    const Screen screens[] = {
+        {"help", {"2\n"}, "Help text\n"},
+        {"report", {"3\n", "1\n"}, "a record\n"},
+        {"delete", {"3\n", "2\n"}, historyDeleted},
+    };
+    for (const Interruption& interruption : interruptions) {
+        SCOPED_TRACE(interruption.what);
+        TempWorkDir dir;
+        writeFile("Help.txt", "Help text\n");
+        writeFile("GameHistory.txt", "a record\n");
+        PtySession game(reversiBinary(), dir.path(), {}, true);
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(screen.what);
+            for (const std::string& line : screen.lines) {
+                ASSERT_TRUE(game.waitForLineRead());
+                interruption.cause(game);
+                game.send(line);
+            }
+            ASSERT_TRUE(game.waitForKeyRead()) << "the screen did not finish";
+            EXPECT_EQ(screenNow(game), screen.shown);
+            game.send("x");
+        }
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("4\n");
+        expectEndedNormally(game.wait());
+        EXPECT_EQ(readFile("GameHistory.txt"), "");
+    }
 }
 
 TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_restored) {
@@ -526,12 +575,12 @@ TEST(reliability_test, a_ten_megabyte_help_file_and_a_binary_one_are_shown_whole
         binary += allByteValues();
     }
     // Every control character of the binary one but tab and newline is shown as "?" (no CR
-    // stands before a newline there, nor a C1 character); it ends without a newline, and the
-    // screen gets one after it.
+    // stands before a newline there), and so is every byte from 0x80 on, as none is part of a
+    // UTF-8 character there; it ends without a newline, and the screen gets one after it.
     std::string binaryShown = binary + "\n";
     for (char& byte : binaryShown) {
         const auto code = static_cast<unsigned char>(byte);
-        if ((code < 0x20 && byte != '\t' && byte != '\n') || code == 0x7f) {
+        if ((code < 0x20 && byte != '\t' && byte != '\n') || code >= 0x7f) {
             byte = '?';
         }
     }
@@ -682,47 +731,91 @@ TEST(reliability_test, a_record_past_the_file_size_limit_leaves_the_history_as_i
     EXPECT_EQ(readFile("GameHistory.txt"), history);
 }
 
-// True once the process sleeps in the system call given, or false when the time is up.
-bool waitUntilBlockedIn(pid_t pid, long call, int timeoutMs = 5000) {
-    const Deadline deadline(timeoutMs);
-    while (!sleepsIn(pid, call)) {
-        if (deadline.passed()) {
-            return false;
+// Holds a lock on the whole of the history file, as another game writing its record would,
+// until released or destroyed.
+class HeldHistory {
+public:
+    HeldHistory() : file_(open("GameHistory.txt", O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (file_ < 0 || fcntl(file_, F_SETLK, &whole) != 0) {
+            why_ = std::strerror(errno);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return true;
-}
+    ~HeldHistory() { release(); }
+    HeldHistory(const HeldHistory&) = delete;
+    HeldHistory& operator=(const HeldHistory&) = delete;
+    // Empty when the lock is held.
+    const std::string& whyNot() const { return why_; }
+    void release() {
+        if (file_ >= 0) {
+            close(file_);
+            file_ = -1;
+        }
+    }
+
+private:
+    int file_;
+    std::string why_;
+};
 
 TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history) {
     TempWorkDir dir;
     const std::string history = linesOfText(1000);
     writeFile("GameHistory.txt", history);
-    // The test holds the file as a game that is writing its own record would.
-    const int held = open("GameHistory.txt", O_RDWR | O_CLOEXEC);
-    ASSERT_GE(held, 0) << std::strerror(errno);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(held, F_SETLK, &whole), 0) << std::strerror(errno);
+    HeldHistory held;
+    ASSERT_EQ(held.whyNot(), "");
 
     PtySession game(reversiBinary(), dir.path());
     ASSERT_TRUE(game.waitFor("4.Exit"));
     // The record's time is the game's end, before it waits for the file.
     const std::string before = localTimeText();
     game.send(twoByTwoGame);
-    ASSERT_TRUE(waitUntilBlockedIn(game.pid(), SYS_fcntl)) << "the game did not wait its turn";
+    // The result is on screen while the game waits for the file (a wait for text: the game
+    // waits on the lock, not in a read).
+    ASSERT_TRUE(game.waitFor("Bob scores :2\r\n"));
     EXPECT_EQ(readFile("GameHistory.txt"), history);
 
-    close(held);
-    ASSERT_TRUE(game.waitFor("Bob scores :2"));
+    held.release();
     ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(clearSequence + screenNow(game),
+              finishedScreen({"WB", "BW"}, " DRAW !", {"Ann", 2}, {"Bob", 2}));
     const std::string now = readFile("GameHistory.txt");
     ASSERT_EQ(now.compare(0, history.size(), history), 0);
     expectRecords(now.substr(history.size()), {{"Ann", "Bob", 2, " Draw !", 2, 2, ""}}, before,
                   localTimeText());
     game.send("x4\n");
     expectEndedNormally(game.wait());
+}
+
+// The game's own wait of 10 s, for a record and for Delete, in two games at once.
+TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_written) {
+    TempWorkDir dir;
+    const std::string history = linesOfText(1000);
+    writeFile("GameHistory.txt", history);
+    HeldHistory held;
+    ASSERT_EQ(held.whyNot(), "");
+    PtySession ending(reversiBinary(), dir.path());
+    PtySession deleting(reversiBinary(), dir.path());
+    ASSERT_TRUE(ending.waitForLineRead());
+    ASSERT_TRUE(deleting.waitForLineRead());
+    ending.send(twoByTwoGame);
+    deleting.send("3\n2\n");
+    ASSERT_TRUE(ending.waitFor("Bob scores :2\r\n"));
+    ASSERT_TRUE(deleting.waitFor(screenStartAtTerminal));
+    // Keys typed while the game waits for the file are kept for the pause after it.
+    ending.send("x");
+    deleting.send("x");
+    ASSERT_TRUE(ending.waitFor(onTerminal(historyMissing), 20000));
+    ASSERT_TRUE(deleting.waitFor(historyNotDeleted, 20000));
+    for (PtySession* game : {&ending, &deleting}) {
+        ASSERT_TRUE(game->waitForLineRead());
+        EXPECT_EQ(screenNow(*game), mainMenu);
+        game->send("4\n");
+        expectEndedNormally(game->wait());
+    }
+    EXPECT_EQ(readFile("GameHistory.txt"), history);
 }
 
 TEST(reliability_test, a_fifo_or_a_device_under_a_file_name_is_a_file_that_cannot_be_opened) {

@@ -1,5 +1,6 @@
 // The console at a real terminal: the built game in a pseudo-terminal, keys typed as a
 // terminal sends them, and what reaches the screen counted and compared.
+#include "deadline.h"
 #include "process.h"
 #include "pty_session.h"
 #include "screens.h"
@@ -180,6 +181,55 @@ TEST(terminal_test, a_lone_escape_is_one_key_without_waiting_for_the_next) {
     const std::string view = game.viewAfter("x");
     // Told after the wait for the rest of a sequence, not when some later key comes.
     EXPECT_EQ(game.press("\x1b"), view);
+}
+
+// Mouse reports and terminals' answers (left on, or asked for, by a program run before) are
+// one key each, and rxvt's arrows with Shift, Ctrl or Alt steer as the arrows do.
+TEST(terminal_test, answers_and_mouse_reports_are_one_key_and_rxvt_arrows_steer) {
+    FourByFourGame game;
+    const std::string still = game.viewAfter("x");
+    for (const std::string other :
+         {"\x1b]11;rgb:dddd/dddd/dddd\x1b\\", "\x1b[M ad", "\x1bP1$r0m\x1b\\"}) {
+        EXPECT_EQ(game.press(other), still) << testing::PrintToString(other);
+    }
+    const std::string up = game.viewAfter("w");
+    for (const std::string arrow : {"\x1b[a", "\x1bOa", "\x1b\x1b[A"}) {
+        game.viewAfter("s");
+        EXPECT_EQ(game.press(arrow), up) << testing::PrintToString(arrow);
+    }
+}
+
+// A signal neither ends nor restarts the wait for the rest of a key. A lone Escape ends the
+// "Invalid Move" pause while the window is resized again each time the game has gone back to
+// waiting for the byte after it: it is told once the wait after its arrival has run out,
+// however many resizes come meanwhile. Were each resize to start the wait again, the game
+// would wait for ever.
+TEST(terminal_test, resizes_while_a_lone_escape_waits_neither_end_nor_restart_the_wait) {
+    FourByFourGame game;
+    PtySession& session = game.session();
+    ASSERT_NE(game.press("\r").find("Invalid Move"), std::string::npos);
+    session.send("\x1b");
+    ASSERT_GE(nextByteWaitMs(session), 0);
+    const Deadline never(10000);
+    int resizes = 0;
+    while (selectTimeoutMs(session) >= 0 || !waitsForInput(session.pid())) {
+        ASSERT_FALSE(never.passed()) << "the Escape was not told after " << resizes << " resizes";
+        const std::string sleeps = voluntarySleeps(session);
+        session.sendSignal(SIGWINCH);
+        ++resizes;
+        // Woken by the signal, it sleeps again: in the same wait, or in the next key read.
+        session.waitUntil(
+            [&](const std::string&) {
+                return voluntarySleeps(session) != sleeps &&
+                       (selectTimeoutMs(session) >= 0 || waitsForInput(session.pid()));
+            },
+            never.left());
+    }
+    EXPECT_GT(resizes, 0);
+    ASSERT_TRUE(session.waitForKeyRead());
+    session.takeOutput();
+    EXPECT_NE(game.press("\r").find("Invalid Move"), std::string::npos)
+        << "the Escape did not end the pause";
 }
 
 // The clear and the view after it reach the terminal together, so the screen never flickers.

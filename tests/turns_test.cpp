@@ -3,6 +3,7 @@
 #include "board/marking.h"
 #include "flow/program.h"
 #include "game_test.h"
+#include "history_record.h"
 #include "screens.h"
 #include "test_support.h"
 #include "text_helpers.h"
@@ -292,7 +293,7 @@ TEST_F(turns_test, neither_side_able_to_move_ends_the_game_after_one_pass) {
     expectPassThenEnd(
         passScreen({"Ann", 1}, {"Bob", 2}, {"WW..", ".x..", "....", "...B"}),
         finishedScreen({"WW..", "....", "....", "...B"}, "Bob win !", {"Ann", 1}, {"Bob", 2}));
-    EXPECT_EQ(countOccurrences(readFile("GameHistory.txt"), "Bob win !\n"), 1u);
+    EXPECT_EQ(countOccurrences(readHistoryFile("GameHistory.txt"), "Bob win !\n"), 1u);
 }
 
 TEST_F(turns_test, a_full_board_ends_the_game_without_a_pass) {

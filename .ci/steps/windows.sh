@@ -88,8 +88,9 @@ compare() {
             (cd "$dir" && wine "$root/$game" <"$input_file" >"$dir.out") || status=$?
         fi
         [ "$status" -eq 0 ] || fail "$name: the $side game ended with status $status"
+        # Windows text files end their lines in CR LF; apart from that the records agree.
         if [ -e "$dir/GameHistory.txt" ]; then
-            grep -v '^Time of game : ' "$dir/GameHistory.txt" >"$dir.history" || true
+            tr -d '\r' <"$dir/GameHistory.txt" | grep -v '^Time of game : ' >"$dir.history" || true
         fi
     done
     expect_same "$scratch/$name-native.out" "$scratch/$name-windows.out" "$name: the screens"
@@ -97,11 +98,11 @@ compare() {
         [ -e "$scratch/$name-windows/GameHistory.txt" ] || fail "$name: no history on Windows"
         expect_same "$scratch/$name-native.history" "$scratch/$name-windows.history" \
             "$name: the history"
-        if grep -q $'\r' "$scratch/$name-windows/GameHistory.txt"; then
-            fail "$name: the Windows history has carriage returns"
+        if grep -qv $'\r$' "$scratch/$name-windows/GameHistory.txt"; then
+            fail "$name: a line of the Windows history without CR LF"
         fi
         if [ -s "$scratch/$name-windows/GameHistory.txt" ]; then
-            grep -Eq '^Time of game : [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$' \
+            grep -Eq $'^Time of game : [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' \
                 "$scratch/$name-windows/GameHistory.txt" || fail "$name: no time line on Windows"
         fi
     elif [ -e "$scratch/$name-windows/GameHistory.txt" ]; then

@@ -33,19 +33,29 @@ void setUtf8();
 // a stop, when the terminal may show something else.
 void redrawScreen();
 
-// Prints text from a file the user supplies, piece by piece as it is read. Every control
-// character but tab (C0, DEL, and C1 as UTF-8) is shown as "?", so no escape sequence in the
-// file reaches the terminal; a CR before a line's end is dropped. A CR or a UTF-8 character
-// split between two pieces is taken whole.
+// Prints text from a file the user supplies, piece by piece as it is read, so that nothing in
+// it acts on the terminal, a UTF-8 one or an 8-bit one. Every control character but tab and
+// the line end (C0, DEL, and C1 as UTF-8) is shown as one "?", and so is every byte that is
+// no part of a valid UTF-8 character (an overlong form, a surrogate, a stray continuation
+// byte, a byte that begins nothing); a CR before a line's end is dropped. A CR or a UTF-8
+// character split between two pieces is taken whole.
 class FileTextPrinter {
 public:
     void print(std::string_view piece);
-    // The end of the file: a CR held back is dropped, as it ended the last line.
-    void finish();
+    // The end of the file: a CR held back is dropped, as it ended the last line; a character
+    // cut short by the end is a "?" for each of its bytes.
+    void endOfFile();
 
 private:
+    void take(unsigned char code, std::string& shown);
+    void showCharacter(std::string& shown);
+    void dropHeld(std::string& shown);
+
     bool heldCr_ = false;
-    bool heldLead_ = false;  // the first byte of a two-byte UTF-8 character that may be C1
+    // The bytes so far of a UTF-8 character that has heldLength_ in all.
+    unsigned char held_[4] = {};
+    int heldCount_ = 0;
+    int heldLength_ = 0;
 };
 
 // Input. Every read flushes the output first. At the end of input the program ends.

@@ -2,6 +2,7 @@
 // each kind of read.
 #include "console/console.h"
 #include "console/console_internal.h"
+#include "console/key_decoding.h"
 #include "console/terminal.h"
 
 #include <chrono>
@@ -11,30 +12,7 @@
 namespace {
 
 std::istream* scriptInput = nullptr;
-
-std::string inputBuffer;
-std::size_t inputPos = 0;
-// A line read stops before the end of its line; the rest belongs to that line, never to a
-// key read that follows.
-bool lineRemnant = false;
-// The last byte taken was a CR: a LF right after it ends the same line (CR LF), so it is
-// never a key or a line end of its own. At a terminal that holds only within one read: a
-// pasted or scripted CR LF arrives together, while a LF that comes in a read of its own was
-// typed on its own (Ctrl-J, seconds after Enter) and is a key. A pipe or a file may split
-// its bytes between reads anywhere, so there the LF after a CR is always the same Enter.
-bool afterCarriageReturn = false;
 void (*endOfInputAction)() = nullptr;
-
-// How long the next byte of a key may take to arrive after the one before it. An arrow is
-// three bytes, which a slow link (ssh over a busy line) can deliver up to a fifth of a second
-// apart; past the wait, what came so far is a key of its own, so a lone Escape is told this
-// long after it is pressed. A quarter more than those 200 ms leaves a margin for links that
-// are slower still; Escape means nothing in this game (a redraw, or the end of a pause), so a
-// quarter of a second before it shows is all it costs, where an arrow taken for Escape and
-// two letters would move the cursor the wrong way.
-constexpr std::chrono::milliseconds keyByteWait{250};
-// When the last read from the terminal returned: the bytes it brought arrived then.
-std::chrono::steady_clock::time_point lastArrival;
 
 bool onTerminal() {
     return scriptInput == nullptr && terminalIsInput();
@@ -53,33 +31,95 @@ std::size_t readTerminal(char* buffer, std::size_t size) {
     for (;;) {
         const TerminalRead read = terminalRead(buffer, size);
         if (!read.redrawDue) {
-            lastArrival = std::chrono::steady_clock::now();
             return read.bytes;
         }
         redrawScreen();
     }
 }
 
-bool refill() {
-    if (inputPos < inputBuffer.size()) {
-        return true;
+// The bytes of the last read from the script or the terminal, refilled as they run dry;
+// whatever the user is to answer is flushed to the screen before the program waits.
+class InputBuffer final : public ByteSource {
+public:
+    void reset() {
+        bytes_.clear();
+        pos_ = 0;
+        lastTaken_ = -1;
+        takenInThisRead_ = false;
     }
-    // Whatever the user is to answer must be on screen before the program waits.
-    flushOutput();
-    char chunk[4096];
-    std::size_t got = 0;
-    if (scriptInput != nullptr) {
-        scriptInput->read(chunk, sizeof chunk);
-        got = static_cast<std::size_t>(scriptInput->gcount());
-    } else {
-        got = readTerminal(chunk, sizeof chunk);
+
+    int peekBy(Clock::time_point deadline) override {
+        if (pos_ >= bytes_.size() && onTerminal() && deadline != Clock::time_point::max() &&
+            !terminalByteBefore(deadline)) {
+            return -1;
+        }
+        if (!refill()) {
+            return -1;
+        }
+        return static_cast<unsigned char>(bytes_[pos_]);
     }
-    inputBuffer.assign(chunk, got);
-    inputPos = 0;
-    if (onTerminal()) {
-        afterCarriageReturn = false;
+
+    void take() override {
+        lastTaken_ = static_cast<unsigned char>(bytes_[pos_]);
+        ++pos_;
+        takenInThisRead_ = true;
+        takenArrival_ = readArrival_;
     }
-    return got > 0;
+
+    int lastTaken() const override { return lastTaken_; }
+    Clock::time_point lastArrival() const override { return takenArrival_; }
+
+    // At a terminal a read brings what was typed or pasted at once, so the first byte of a
+    // read came apart from the byte before it.
+    bool sameRead() const override { return !onTerminal() || takenInThisRead_; }
+
+private:
+    bool refill() {
+        if (pos_ < bytes_.size()) {
+            return true;
+        }
+        // Whatever the user is to answer must be on screen before the program waits.
+        flushOutput();
+        char chunk[4096];
+        std::size_t got = 0;
+        if (scriptInput != nullptr) {
+            scriptInput->read(chunk, sizeof chunk);
+            got = static_cast<std::size_t>(scriptInput->gcount());
+        } else {
+            got = readTerminal(chunk, sizeof chunk);
+        }
+        readArrival_ = Clock::now();
+        bytes_.assign(chunk, got);
+        pos_ = 0;
+        takenInThisRead_ = false;
+        return got > 0;
+    }
+
+    std::string bytes_;
+    std::size_t pos_ = 0;
+    int lastTaken_ = -1;
+    bool takenInThisRead_ = false;
+    // When the last read returned, and when the one that brought the byte taken last did.
+    Clock::time_point readArrival_;
+    Clock::time_point takenArrival_;
+};
+
+InputBuffer input;
+
+// A line read stops before the end of its line; the rest belongs to that line, never to a
+// key read that follows.
+bool lineRemnant = false;
+
+int peekByte() {
+    return input.peek();
+}
+
+int takeByte() {
+    const int byte = input.peek();
+    if (byte >= 0) {
+        input.take();
+    }
+    return byte;
 }
 
 bool isBlank(int byte) {
@@ -110,11 +150,50 @@ void skipBlanks() {
     }
 }
 
+constexpr int escape = 0x1b;
+
+// A word holds printable characters only. A byte that begins no UTF-8 character is kept as
+// typed (a letter of a terminal set to another encoding) unless it is a C1 control there;
+// the bytes of a UTF-8 form that encodes no character (an overlong form, a surrogate) are
+// dropped, so no other program reading the name back decodes them to a control or a slash.
+bool isControl(int codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
+}
+
+void appendUtf8(std::string& text, int codePoint) {
+    if (codePoint < 0x80) {
+        text.push_back(static_cast<char>(codePoint));
+        return;
+    }
+    int following = codePoint < 0x800 ? 1 : codePoint < 0x10000 ? 2 : 3;
+    static constexpr int firstMarks[] = {0, 0xc0, 0xe0, 0xf0};
+    text.push_back(static_cast<char>(firstMarks[following] | (codePoint >> (6 * following))));
+    while (following > 0) {
+        --following;
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> (6 * following)) & 0x3f)));
+    }
+}
+
+// Adds what the next typed character gives a word: an escape sequence (an arrow pressed while
+// typing) and any other control character give nothing, so none reaches the screen or the
+// history file when the word is shown again.
+void addToWord(std::string& word) {
+    const int first = peekByte();
+    if (first == escape) {
+        decodeKey(input);
+        return;
+    }
+    const int codePoint = decodeCharacter(input);
+    if (codePoint >= 0 && !isControl(codePoint)) {
+        appendUtf8(word, codePoint);
+    } else if (codePoint == notUtf8 && !isControl(first)) {
+        word.push_back(static_cast<char>(first));
+    }
+}
+
 void resetInput() {
-    inputBuffer.clear();
-    inputPos = 0;
+    input.reset();
     lineRemnant = false;
-    afterCarriageReturn = false;
 }
 
 }  // namespace
@@ -128,37 +207,6 @@ void endOfInput() {
     std::exit(0);
 }
 
-int peekByte() {
-    if (!refill()) {
-        return -1;
-    }
-    if (afterCarriageReturn) {
-        afterCarriageReturn = false;
-        if (inputBuffer[inputPos] == '\n') {
-            ++inputPos;
-            return peekByte();
-        }
-    }
-    return static_cast<unsigned char>(inputBuffer[inputPos]);
-}
-
-int takeByte() {
-    int byte = peekByte();
-    if (byte >= 0) {
-        ++inputPos;
-        afterCarriageReturn = byte == '\r';
-    }
-    return byte;
-}
-
-int peekByteOfKey() {
-    if (inputPos >= inputBuffer.size() && onTerminal() &&
-        !terminalByteBefore(lastArrival + keyByteWait)) {
-        return -1;
-    }
-    return peekByte();
-}
-
 int readKey() {
     if (lineRemnant) {
         lineRemnant = false;
@@ -170,11 +218,11 @@ int readKey() {
     // appears is never echoed or held back as part of a line.
     useMode(TerminalMode::key);
     flushOutput();
-    const int first = takeByte();
-    if (first < 0) {
+    const int key = decodeKey(input);
+    if (key < 0) {
         endOfInput();
     }
-    return decodeKey(first);
+    return key;
 }
 
 void waitForKey() {
@@ -223,7 +271,7 @@ std::string readWord() {
     while (word.empty()) {
         skipBlanks();
         for (int byte = peekByte(); byte >= 0 && !isBlank(byte); byte = peekByte()) {
-            addToWord(word, takeByte());
+            addToWord(word);
         }
     }
     lineRemnant = true;

@@ -1,64 +1,75 @@
 // Key decoding: the bytes of one key press, a UTF-8 character or an escape sequence, told
-// apart as they come from the input buffer.
-#include "console/console.h"
-#include "console/console_internal.h"
+// apart as they come from a byte source.
+#include "console/key_decoding.h"
 
-#include <string>
+#include "console/console.h"
 
 namespace {
 
 constexpr int escape = 0x1b;
 
-// How a UTF-8 character goes on after its first byte: how many bytes follow, and the range of
-// the second one (the first continuation is narrower after some first bytes, so that no
-// character has two encodings and none is a surrogate).
-struct Utf8Start {
-    int following;
-    int low;
-    int high;
-};
+// How long the next byte of a key may take to arrive after the one before it. An arrow is
+// three bytes, which a slow link (ssh over a busy line) can deliver up to a fifth of a second
+// apart; past the wait, what came so far is a key of its own, so a lone Escape is told this
+// long after it is pressed. A quarter more than those 200 ms leaves a margin for links that
+// are slower still; Escape means nothing in this game (a redraw, or the end of a pause), so a
+// quarter of a second before it shows is all it costs, where an arrow taken for Escape and
+// two letters would move the cursor the wrong way.
+constexpr std::chrono::milliseconds keyByteWait{250};
 
-Utf8Start utf8Start(int first) {
-    if (first >= 0xc2 && first <= 0xdf) {
-        return {1, 0x80, 0xbf};
-    }
-    if (first >= 0xe0 && first <= 0xef) {
-        return {2, first == 0xe0 ? 0xa0 : 0x80, first == 0xed ? 0x9f : 0xbf};
-    }
-    if (first >= 0xf0 && first <= 0xf4) {
-        return {3, first == 0xf0 ? 0x90 : 0x80, first == 0xf4 ? 0x8f : 0xbf};
-    }
-    return {0, 0, 0};
+// The next byte of a key under way without taking it; -1 when none comes within the wait
+// after the byte before it, counted from that byte's arrival.
+int peekNextOfKey(ByteSource& bytes) {
+    return bytes.peekBy(bytes.lastArrival() + keyByteWait);
 }
 
-// Takes the rest of the character whose first byte was taken: its code point, or -1 when that
-// byte begins no character. Bytes that do not continue it are left for what follows.
-int takeRestOfCharacter(int first) {
+// How many continuation bytes follow a first byte of a UTF-8 form: C0 to F7 begin forms of
+// two to four bytes, whether or not the form is a character's.
+int continuationsAfter(int first) {
+    return first >= 0xf0 ? (first <= 0xf7 ? 3 : 0) : first >= 0xe0 ? 2 : first >= 0xc0 ? 1 : 0;
+}
+
+bool isContinuation(int byte) {
+    return byte >= 0x80 && byte <= 0xbf;
+}
+
+// A form encodes a character only in its shortest form, and never a surrogate.
+bool encodesCharacter(int codePoint, int following) {
+    static constexpr int smallest[] = {0, 0x80, 0x800, 0x10000};
+    return codePoint >= smallest[following] && (codePoint < 0xd800 || codePoint > 0xdfff) &&
+           codePoint <= 0x10ffff;
+}
+
+// Takes the rest of the character whose first byte was taken: its code point; notUtf8 when
+// that byte begins no form, or one that is cut short (the bytes of it that came are taken);
+// noCharacter for a whole form that encodes no character.
+int takeRestOfCharacter(ByteSource& bytes, int first) {
     if (first < 0x80) {
         return first;
     }
-    const Utf8Start start = utf8Start(first);
-    if (start.following == 0) {
-        return -1;
+    const int following = continuationsAfter(first);
+    if (following == 0) {
+        return notUtf8;
     }
-    int codePoint = first & (0x3f >> start.following);
-    int low = start.low;
-    int high = start.high;
-    for (int taken = 0; taken < start.following; ++taken) {
-        const int byte = peekByteOfKey();
-        if (byte < low || byte > high) {
-            return -1;
+    int codePoint = first & (0x3f >> following);
+    for (int taken = 0; taken < following; ++taken) {
+        const int byte = peekNextOfKey(bytes);
+        if (!isContinuation(byte)) {
+            return notUtf8;
         }
-        takeByte();
+        bytes.take();
         codePoint = (codePoint << 6) | (byte & 0x3f);
-        low = 0x80;
-        high = 0xbf;
     }
-    return codePoint;
+    return encodesCharacter(codePoint, following) ? codePoint : noCharacter;
 }
 
 bool isArrowLetter(int byte) {
     return byte >= 'A' && byte <= 'D';
+}
+
+// rxvt's arrows with Shift (after "ESC [") or Ctrl (after "ESC O"): the letters in lower case.
+bool isModifiedArrowLetter(int byte) {
+    return byte >= 'a' && byte <= 'd';
 }
 
 int arrowKey(int letter) {
@@ -79,10 +90,11 @@ bool isFinalByte(int byte) {
 }
 
 // Takes bytes for as long as they lie in [low, high]; true when it took any.
-bool takeBytesIn(int low, int high) {
+bool takeBytesIn(ByteSource& bytes, int low, int high) {
     bool took = false;
-    for (int byte = peekByteOfKey(); byte >= low && byte <= high; byte = peekByteOfKey()) {
-        takeByte();
+    for (int byte = peekNextOfKey(bytes); byte >= low && byte <= high;
+         byte = peekNextOfKey(bytes)) {
+        bytes.take();
         took = true;
     }
     return took;
@@ -90,97 +102,157 @@ bool takeBytesIn(int low, int high) {
 
 // The body of a control sequence after its introducer: parameter bytes, intermediate bytes
 // and one final byte. An arrow is A to D with nothing but parameters before it (a modifier
-// such as Shift or Ctrl), and steers as the plain arrow does. A sequence cut short, by a
-// byte that cannot be in it or by the wait, is one key up to there.
-int decodeSequenceBody() {
-    takeBytesIn(0x30, 0x3f);
-    const bool intermediates = takeBytesIn(0x20, 0x2f);
-    const int final = peekByteOfKey();
+// such as Shift or Ctrl), or a to d alone (rxvt's), and steers as the plain arrow does. A
+// sequence cut short, by a byte that cannot be in it or by the wait, is one key up to there.
+int decodeSequenceBody(ByteSource& bytes) {
+    const bool parameters = takeBytesIn(bytes, 0x30, 0x3f);
+    const bool intermediates = takeBytesIn(bytes, 0x20, 0x2f);
+    const int final = peekNextOfKey(bytes);
     if (!isFinalByte(final)) {
         return keyOther;
     }
-    takeByte();
-    return !intermediates && isArrowLetter(final) ? arrowKey(final) : keyOther;
-}
-
-// After "ESC [": a control sequence, or the Linux console's function keys "ESC [ [" and a
-// letter.
-int decodeControlSequence() {
-    if (peekByteOfKey() == '[') {
-        takeByte();
-        if (isFinalByte(peekByteOfKey())) {
-            takeByte();
-        }
+    bytes.take();
+    if (intermediates) {
         return keyOther;
     }
-    return decodeSequenceBody();
-}
-
-// After the Escape byte. "ESC [" and "ESC O" (the keypad's and some terminals' arrows) begin
-// sequences; Escape and one other character is that character typed with Alt. An Escape
-// followed by a control character, another Escape included, or by nothing within the wait, is
-// a key of its own, and the byte after it begins the next key.
-int decodeEscape() {
-    const int next = peekByteOfKey();
-    if (next < 0x20) {
-        return keyOther;
+    if (isArrowLetter(final)) {
+        return arrowKey(final);
     }
-    takeByte();
-    if (next == '[') {
-        return decodeControlSequence();
+    if (!parameters && isModifiedArrowLetter(final)) {
+        return arrowKey(final - 'a' + 'A');
     }
-    if (next == 'O') {
-        return decodeSequenceBody();
-    }
-    takeRestOfCharacter(next);
     return keyOther;
 }
 
-// A word holds printable characters only. Bytes that are no UTF-8 are kept as typed (the
-// letters of a terminal set to another encoding) unless they are C1 controls there.
-bool isControl(int codePoint) {
-    return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
+// After "ESC [": a control sequence; the Linux console's function keys "ESC [ [" and a
+// letter; or a mouse report, "ESC [ M" and three bytes of any value (the button and the
+// place, left on by a program run before).
+int decodeControlSequence(ByteSource& bytes) {
+    const int next = peekNextOfKey(bytes);
+    if (next == '[') {
+        bytes.take();
+        if (isFinalByte(peekNextOfKey(bytes))) {
+            bytes.take();
+        }
+        return keyOther;
+    }
+    if (next == 'M') {
+        bytes.take();
+        for (int taken = 0; taken < 3 && peekNextOfKey(bytes) >= 0; ++taken) {
+            bytes.take();
+        }
+        return keyOther;
+    }
+    return decodeSequenceBody(bytes);
 }
 
-void appendUtf8(std::string& text, int codePoint) {
-    if (codePoint < 0x80) {
-        text.push_back(static_cast<char>(codePoint));
-        return;
+constexpr int bell = 0x07;
+
+// How a control string (a terminal's answer, an OSC, DCS, APC or PM string) ended.
+enum class StringEnd { ended, cutByEscape };
+
+// Takes a control string after its introducer, up to and with its end: ST (Escape and a backslash), or for
+// an OSC string BEL too. The 8-bit ST is no end here: the string is UTF-8, where that byte
+// continues a character. Any other control byte, or the wait for the next byte, ends the
+// string before it, so neither an Enter nor the rest of the game is lost in one that never
+// ends. An Escape that is no ST cuts the string short and begins a sequence of its own.
+StringEnd takeControlString(ByteSource& bytes, bool endsAtBell) {
+    for (;;) {
+        const int byte = peekNextOfKey(bytes);
+        if (byte < 0x20 && byte != escape && !(endsAtBell && byte == bell)) {
+            return StringEnd::ended;
+        }
+        bytes.take();
+        if (byte == bell) {
+            return StringEnd::ended;
+        }
+        if (byte == escape) {
+            if (peekNextOfKey(bytes) != '\\') {
+                return StringEnd::cutByEscape;
+            }
+            bytes.take();
+            return StringEnd::ended;
+        }
     }
-    int following = codePoint < 0x800 ? 1 : codePoint < 0x10000 ? 2 : 3;
-    static constexpr int firstMarks[] = {0, 0xc0, 0xe0, 0xf0};
-    text.push_back(static_cast<char>(firstMarks[following] | (codePoint >> (6 * following))));
-    while (following > 0) {
-        --following;
-        text.push_back(static_cast<char>(0x80 | ((codePoint >> (6 * following)) & 0x3f)));
+}
+
+// After the Escape byte. "ESC [" and "ESC O" (the keypad's and some terminals' arrows) begin
+// sequences, and "ESC ]", "ESC P", "ESC _" and "ESC ^" control strings; Escape and one other
+// character is that character typed with Alt. rxvt sends Alt and a key with a sequence of its
+// own as an Escape before that sequence, in the same read: Alt and an arrow steer as the
+// arrow. An Escape followed by a control character, an Escape in a read of its own included,
+// or by nothing within the wait, is a key of its own, and the byte after it begins the next
+// key.
+int decodeEscape(ByteSource& bytes) {
+    // An Escape taken into this key already: rxvt's Alt, or one that cut a string short.
+    bool escapeBefore = false;
+    for (;;) {
+        const int next = peekNextOfKey(bytes);
+        if (next == escape && !escapeBefore && bytes.sameRead()) {
+            bytes.take();
+            escapeBefore = true;
+            continue;
+        }
+        if (next < 0x20) {
+            return keyOther;
+        }
+        bytes.take();
+        switch (next) {
+        case '[':
+            return decodeControlSequence(bytes);
+        case 'O':
+            return decodeSequenceBody(bytes);
+        case ']':
+        case 'P':
+        case '_':
+        case '^':
+            if (takeControlString(bytes, next == ']') == StringEnd::ended) {
+                return keyOther;
+            }
+            // The string and the sequence that cut it short are one key.
+            escapeBefore = true;
+            break;
+        default:
+            takeRestOfCharacter(bytes, next);
+            return keyOther;
+        }
     }
+}
+
+// True when the next byte is the LF of a CR LF whose CR was taken last: at a terminal only if
+// it came in the same read (a LF typed on its own, Ctrl-J, is a key); from a pipe or a file
+// always. Asked only once a next byte is wanted anyway, so a CR at the end of what a script
+// has sent so far is an Enter at once.
+bool completesCrLf(ByteSource& bytes) {
+    return bytes.lastTaken() == '\r' && bytes.peek() == '\n' && bytes.sameRead();
 }
 
 }  // namespace
 
-int decodeKey(int first) {
+int decodeKey(ByteSource& bytes) {
+    if (completesCrLf(bytes)) {
+        bytes.take();
+    }
+    const int first = bytes.peek();
+    if (first < 0) {
+        return -1;
+    }
+    bytes.take();
     if (isLineEnd(first)) {
         return keyEnter;
     }
     if (first == escape) {
-        return decodeEscape();
+        return decodeEscape(bytes);
     }
-    const int character = takeRestOfCharacter(first);
+    const int character = takeRestOfCharacter(bytes, first);
     return character < 0 ? keyOther : character;
 }
 
-// Adds what one typed character gives a word: an escape sequence (an arrow pressed while
-// typing) and any other control character give nothing, so none reaches the screen or the
-// history file when the word is shown again.
-void addToWord(std::string& word, int first) {
-    if (first == escape) {
-        decodeEscape();
-        return;
+int decodeCharacter(ByteSource& bytes) {
+    const int first = bytes.peek();
+    if (first < 0) {
+        return -1;
     }
-    const int codePoint = takeRestOfCharacter(first);
-    if (codePoint >= 0 && !isControl(codePoint)) {
-        appendUtf8(word, codePoint);
-    } else if (codePoint < 0 && !isControl(first)) {
-        word.push_back(static_cast<char>(first));
-    }
+    bytes.take();
+    return takeRestOfCharacter(bytes, first);
 }

@@ -2,23 +2,26 @@
 #include "flow/screens.h"
 
 #include "console/console.h"
+#include "files/files.h"
 #include "history/result.h"
-#include "history/text_files.h"
 
+#include <functional>
 #include <string_view>
 
 namespace {
 
 // Prints the file block by block, and a newline after a last line without one; false when it
 // cannot be read. The file is the user's: nothing in it may act on the terminal.
-bool showTextFile(const char* path) {
+using FileReader = bool (*)(const char*, const std::function<void(std::string_view)>&);
+
+bool showTextFile(const char* path, FileReader read = readTextFile) {
     char last = '\n';
     FileTextPrinter shown;
-    const bool readable = readTextFile(path, [&shown, &last](std::string_view block) {
+    const bool readable = read(path, [&shown, &last](std::string_view block) {
         shown.print(block);
         last = block.back();
     });
-    shown.finish();
+    shown.endOfFile();
     if (last != '\n') {
         print("\n");
     }
@@ -32,7 +35,8 @@ void reportHistory() {
 }
 
 void deleteHistory() {
-    if (emptyTextFile(historyFileName)) {
+    // The cleared screen is shown while the game waits for another program's lock.
+    if (emptyTextFile(historyFileName, flushOutput)) {
         print("Successfully deleted");
     } else {
         print("Game history file not deleted");
@@ -42,7 +46,7 @@ void deleteHistory() {
 }  // namespace
 
 void helpScreen() {
-    if (!showTextFile(helpFileName)) {
+    if (!showTextFile(helpFileName, readDataFile)) {
         print("Help not opened\n");
     }
     waitForKey();

@@ -3,7 +3,7 @@
 
 #include "board/game_state.h"
 #include "console/console.h"
-#include "history/text_files.h"
+#include "files/files.h"
 
 #include <ctime>
 #include <string>
@@ -43,7 +43,9 @@ void result() {
     print(winnerLine());
     print(scoreLine(Player1));
     print(scoreLine(Player2));
-    if (!appendWhole(historyFileName, historyRecord())) {
+    // Another program holding the file must not hide the result: it is on screen before the
+    // game waits for the file.
+    if (!appendWhole(historyFileName, historyRecord(), flushOutput)) {
         print("Game history file not opened\n");
     }
 }

@@ -2,9 +2,15 @@
 #include "game_test.h"
 
 #include "board/game_state.h"
+#include "files/files.h"
 #include "screens.h"
 
+#include <chrono>
 #include <filesystem>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 void GameTest::SetUp() {
     resetProgramState();
@@ -41,6 +47,23 @@ void expectFound(const std::string& name, Found found, const std::string& conten
     }
 }
 
+namespace {
+
+// The game reads a file in blocks of 64 KiB: a euro sign across the first boundary, a C1
+// control across the second, a character cut short across the third.
+std::string blockSplitHelp(bool shown) {
+    constexpr std::size_t block = 65536;
+    std::string text(block - 1, 'a');
+    text += "\xe2\x82\xac";
+    text.append(2 * block - 1 - text.size(), 'b');
+    text += shown ? "?" : "\xc2\x9b";
+    text.append(3 * block - 1 - (shown ? text.size() + 1 : text.size()), 'c');
+    text += shown ? "?\n" : "\xe2\n";
+    return text;
+}
+
+}  // namespace
+
 std::vector<HelpFileCase> helpFileCases() {
     return {
         {"missing", Found::nothing, "", helpMissing},
@@ -49,5 +72,39 @@ std::vector<HelpFileCase> helpFileCases() {
         {"several lines", Found::file, "How to play\n\n  Keys: w a s d\nEnter plays\n",
          "How to play\n\n  Keys: w a s d\nEnter plays\n"},
         {"last line without a newline", Found::file, "first\nlast", "first\nlast\n"},
+        {"8-bit controls and bytes of no character", Found::file,
+         "\xc2\x9b"
+         "6n \x9b"
+         "6n \xc0\x9b \xe0\x80\x9b \xed\xa0\x80 \xff\n",
+         "?6n ?6n ?? ??? ??? ?\n"},
+        {"a character cut short by the end of the file", Found::file, "end \xe2\x82", "end ??\n"},
+        {"characters split between the blocks the file is read in", Found::file,
+         blockSplitHelp(false), blockSplitHelp(true)},
     };
+}
+
+// An open file description's lock meets the game's process-wide one even in the same process.
+LockedElsewhere::LockedElsewhere(const std::string& path, int limitMs) {
+    previousLimitMs_ = setLockWaitLimit(std::chrono::milliseconds(limitMs)).count();
+#ifdef F_OFD_SETLK
+    file_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (file_ >= 0 && fcntl(file_, F_OFD_SETLK, &whole) != 0) {
+        close(file_);
+        file_ = -1;
+    }
+#else
+    (void)path;
+#endif
+}
+
+LockedElsewhere::~LockedElsewhere() {
+#ifndef _WIN32
+    if (file_ >= 0) {
+        close(file_);
+    }
+#endif
+    setLockWaitLimit(std::chrono::milliseconds(previousLimitMs_));
 }

@@ -40,3 +40,19 @@ struct HelpFileCase {
     std::string shown;
 };
 std::vector<HelpFileCase> helpFileCases();
+
+// Holds a lock on the whole file as another program would, and shortens the game's wait for
+// it to limitMs, for the holder's life; locked() is false where the system has no lock of
+// the test's own that the game's lock meets.
+class LockedElsewhere {
+public:
+    LockedElsewhere(const std::string& path, int limitMs);
+    ~LockedElsewhere();
+    LockedElsewhere(const LockedElsewhere&) = delete;
+    LockedElsewhere& operator=(const LockedElsewhere&) = delete;
+    bool locked() const { return file_ >= 0; }
+
+private:
+    int file_ = -1;
+    long long previousLimitMs_ = 0;
+};

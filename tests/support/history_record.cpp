@@ -1,6 +1,7 @@
 // The history file's record, written and read back.
 #include "history_record.h"
 
+#include "test_support.h"
 #include "text_helpers.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,16 @@ HistoryRecord readRecord(const std::vector<std::string>& lines, std::size_t at) 
 }
 
 }  // namespace
+
+std::string readHistoryFile(const std::string& path) {
+    std::string text = readFile(path);
+#ifdef _WIN32
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+#endif
+    return text;
+}
 
 std::vector<HistoryRecord> parseHistory(const std::string& text) {
     const std::vector<std::string> lines = splitLines(text);

@@ -27,6 +27,9 @@ std::ostream& operator<<(std::ostream& out, const HistoryRecord& record);
 // The record's lines as the game writes them.
 std::string recordText(const HistoryRecord& record);
 std::string historyText(const std::vector<HistoryRecord>& records);
+// The history file as the game writes it on this platform, its lines read as ended by LF:
+// there it ends them with CR LF, as Windows text files are.
+std::string readHistoryFile(const std::string& path);
 // The records of a history file. Anything that is not a whole record with a time of the
 // record's form fails the test; the records before it are returned.
 std::vector<HistoryRecord> parseHistory(const std::string& text);
