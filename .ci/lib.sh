@@ -16,10 +16,12 @@ expect_same() {
     local expected=$1 actual=$2 what=$3
     cmp -s "$expected" "$actual" && return 0
     cmp "$expected" "$actual" >&2 || true
+    # head ends od early on a long file; under pipefail that must not end the script before
+    # the failure is told.
     echo "--- expected" >&2
-    od -c "$expected" | head -40 >&2
+    od -c "$expected" | head -40 >&2 || true
     echo "--- actual" >&2
-    od -c "$actual" | head -40 >&2
+    od -c "$actual" | head -40 >&2 || true
     fail "$what differs"
 }
 

@@ -8,11 +8,13 @@
 #include "test_support.h"
 #include "turns/human_move.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,8 +77,34 @@ void BM_printMap_100x100(benchmark::State& state) {
 }
 BENCHMARK(BM_printMap_100x100);
 
+// The bytes a terminal gets for each cursor key of a walk along every row and down every
+// column, the screen redrawn as a key redraws it: the median and the largest.
+void countKeyBytes(benchmark::State& state) {
+    capturedConsole console(true);
+    clearScreen();
+    printMap();
+    flushOutput();
+    std::vector<std::size_t> sizes;
+    for (int step = 0; step < 2 * gamesize * gamesize; ++step) {
+        console.output.clear();
+        if (step < gamesize * gamesize) {
+            ++cursor_j;
+        } else {
+            ++cursor_i;
+        }
+        clearScreen();
+        printMap();
+        flushOutput();
+        sizes.push_back(console.output.size());
+    }
+    std::sort(sizes.begin(), sizes.end());
+    state.counters["bytes/key median"] = static_cast<double>(sizes[sizes.size() / 2]);
+    state.counters["bytes/key largest"] = static_cast<double>(sizes.back());
+}
+
 // What a key costs a player: move() reads the key, steers the cursor, clears the screen and
-// draws the playing view. Each iteration presses 'd' keysPerMove times, then Enter on an
+// draws the playing view; at a terminal (120 x 250) the view is laid into the model of the
+// screen and only what changed is sent. Each iteration presses 'd' keysPerMove times, then Enter on an
 // occupied square, whose "Invalid Move" pause takes one more key; the board is unchanged.
 void runKeyPresses(benchmark::State& state, bool atTerminal = false) {
     constexpr int keysPerMove = 99;
@@ -103,6 +131,9 @@ void runKeyPresses(benchmark::State& state, bool atTerminal = false) {
     state.counters["per key"] =
         benchmark::Counter(keysPerMove + 2.0, benchmark::Counter::kIsIterationInvariantRate |
                                                   benchmark::Counter::kInvert);
+    if (atTerminal) {
+        countKeyBytes(state);
+    }
     resetProgramState();
 }
 

@@ -1,6 +1,7 @@
 # Installation and packages:
 #   cmake --install build [--prefix DIR]    the game in bin/, Help.txt in share/games/reversi,
 #                                           its documents and man page in share/
+#   cpack --config CPackSourceConfig.cmake  the source archive, reversi-VERSION.tar.gz
 #   cd build && cpack -G DEB                a Debian package, the game in /usr/games
 #   cd build-windows && cpack               (Windows) a zip of one folder to play in
 include(GNUInstallDirs)
@@ -16,31 +17,97 @@ if(NOT reversi_changelog_title MATCHES "^reversi \\(${PROJECT_VERSION}\\) ")
                         "${reversi_changelog_title}")
 endif()
 foreach(line IN LISTS reversi_changelog_lines)
-    if(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    if(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")
         set(reversi_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
         list(FIND reversi_months ${CMAKE_MATCH_2} month)
         math(EXPR month "${month} + 1")
-        math(EXPR day "${CMAKE_MATCH_1}")
         set(year ${CMAKE_MATCH_3})
+        # The zone is how far local time is ahead of UTC: taken back off.
+        if(CMAKE_MATCH_7 STREQUAL "+")
+            set(zone_factor -1)
+        else()
+            set(zone_factor 1)
+        endif()
+        set(day ${CMAKE_MATCH_1})
+        set(hour ${CMAKE_MATCH_4})
+        set(minute ${CMAKE_MATCH_5})
+        set(second ${CMAKE_MATCH_6})
+        set(zone_hours ${CMAKE_MATCH_8})
+        set(zone_minutes ${CMAKE_MATCH_9})
+        # CMake's math reads no leading zero: 08 would be an error.
+        foreach(name day hour minute second zone_hours zone_minutes)
+            string(REGEX REPLACE "^0(.)$" "\\1" ${name} "${${name}}")
+        endforeach()
         break()
     endif()
 endforeach()
 if(NOT DEFINED year OR month EQUAL 0)
-    message(FATAL_ERROR "doc/changelog: the newest entry has no date line")
+    message(FATAL_ERROR "doc/changelog: the newest entry has no date line "
+                        "(' -- Name <address>  Tue, 22 Dec 2026 08:00:00 +0000')")
 endif()
+
+# The same moment as seconds since 1970 (days from the civil date, as in Howard Hinnant's
+# algorithm): SOURCE_DATE_EPOCH for the packages, so that every build of one release gives the
+# same bytes, with or without the history of the repository.
+set(y ${year})
+if(month LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR month_from_march "${month} + 9")
+else()
+    math(EXPR month_from_march "${month} - 3")
+endif()
+math(EXPR era "${y} / 400")
+math(EXPR year_of_era "${y} - ${era} * 400")
+math(EXPR day_of_year "(153 * ${month_from_march} + 2) / 5 + ${day} - 1")
+math(EXPR day_of_era
+     "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
+math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
+math(EXPR REVERSI_RELEASE_EPOCH "${days} * 86400 + ${hour} * 3600 + ${minute} * 60 + ${second}
+     + ${zone_factor} * (${zone_hours} * 3600 + ${zone_minutes} * 60)")
+
 string(REGEX REPLACE "^(.)$" "0\\1" month "${month}")
 string(REGEX REPLACE "^(.)$" "0\\1" day "${day}")
 set(REVERSI_RELEASE_DATE "${year}-${month}-${day}")
+
+# Builds of one release in different folders give the same program: the folder is left out of
+# what the compiler records (debug information, file names in messages).
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT REVERSI_CL_OPTIONS)
+    include(CheckCXXCompilerFlag)
+    check_cxx_compiler_flag(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. REVERSI_HAVE_PREFIX_MAP)
+    if(REVERSI_HAVE_PREFIX_MAP)
+        foreach(target reversi_core reversi)
+            target_compile_options(${target} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+        endforeach()
+    endif()
+endif()
+
+# The README as installed beside the game: the sources' copy less the lines that link to files
+# of the sources (the doc/ folder, CONTRIBUTING.md), which are not installed, and less a heading
+# left with nothing under it and the blank lines they leave.
+set(reversi_readme ${PROJECT_SOURCE_DIR}/README.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${reversi_readme})
+file(READ ${reversi_readme} reversi_readme_text)
+string(REGEX REPLACE "\n[^\n]*\\]\\([^):#\n]+\\)[^\n]*" "" reversi_readme_text
+       "\n${reversi_readme_text}")
+string(REGEX REPLACE "\n#+ [^\n]*\n+(\n#+ )" "\\1" reversi_readme_text "${reversi_readme_text}")
+string(REGEX REPLACE "\n#+ [^\n]*\n*$" "\n" reversi_readme_text "${reversi_readme_text}")
+string(REGEX REPLACE "\n\n\n+" "\n\n" reversi_readme_text "${reversi_readme_text}")
+string(REGEX REPLACE "^\n+" "" reversi_readme_text "${reversi_readme_text}")
+string(REGEX REPLACE "\n+$" "\n" reversi_readme_text "${reversi_readme_text}")
+set(REVERSI_INSTALLED_README ${PROJECT_BINARY_DIR}/doc/README.md)
+file(WRITE ${PROJECT_BINARY_DIR}/CMakeFiles/README.md "${reversi_readme_text}")
+# Copied only when it changes, so that a configure alone does not make the files again.
+configure_file(${PROJECT_BINARY_DIR}/CMakeFiles/README.md ${REVERSI_INSTALLED_README} COPYONLY)
 
 set(REVERSI_COPYRIGHT "2026 The reversi authors")
 set(CPACK_PACKAGE_CONTACT "Reversi maintainers <maintainers@users.noreply.c-seed-b073e730.example>"
     CACHE STRING "Maintainer named in the packages")
 
 if(WIN32)
-    # One folder to unpack and play in: the game reads Help.txt from the folder it is started
-    # from, so everything lies beside it.
+    # One folder to unpack and play in: the game reads the Help.txt beside it when the folder
+    # it is started from has none.
     install(TARGETS reversi RUNTIME DESTINATION .)
-    install(FILES ${PROJECT_SOURCE_DIR}/Help.txt ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/Help.txt ${REVERSI_INSTALLED_README} DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
     if(MINGW)
         # A MinGW build links the mingw-w64 runtime and its winpthreads into the program,
@@ -63,7 +130,7 @@ if(WIN32)
     endif()
 else()
     # Debian's policy: a program must not rely on anything under share/doc, so the copy of
-    # Help.txt that users are told to take is in the game's data folder.
+    # Help.txt the game reads, found from its own place, is in the game's data folder.
     set(REVERSI_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/games/reversi)
     install(TARGETS reversi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/Help.txt DESTINATION ${REVERSI_INSTALL_DATADIR})
@@ -77,8 +144,8 @@ else()
     string(REPLACE "\n" "\n " REVERSI_LICENSE_TEXT " ${reversi_license}")
     configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in
                    ${PROJECT_BINARY_DIR}/doc/copyright @ONLY)
-    install(FILES ${PROJECT_SOURCE_DIR}/Help.txt ${PROJECT_SOURCE_DIR}/README.md
-                  ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/Help.txt ${PROJECT_BINARY_DIR}/doc/copyright
+            DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
     configure_file(${PROJECT_SOURCE_DIR}/doc/reversi.6.in ${PROJECT_BINARY_DIR}/doc/reversi.6
                    @ONLY)
@@ -87,7 +154,8 @@ else()
     find_program(REVERSI_GZIP gzip)
     if(REVERSI_GZIP)
         set(reversi_compressed)
-        foreach(source ${PROJECT_BINARY_DIR}/doc/reversi.6 ${reversi_changelog})
+        foreach(source ${PROJECT_BINARY_DIR}/doc/reversi.6 ${reversi_changelog}
+                       ${REVERSI_INSTALLED_README})
             get_filename_component(name ${source} NAME)
             set(compressed ${PROJECT_BINARY_DIR}/doc/${name}.gz)
             add_custom_command(
@@ -101,11 +169,13 @@ else()
         add_custom_target(reversi_docs ALL DEPENDS ${reversi_compressed})
         install(FILES ${PROJECT_BINARY_DIR}/doc/reversi.6.gz
                 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-        install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz ${PROJECT_BINARY_DIR}/doc/README.md.gz
+                DESTINATION ${CMAKE_INSTALL_DOCDIR})
     else()
         install(FILES ${PROJECT_BINARY_DIR}/doc/reversi.6
                 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-        install(FILES ${reversi_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        install(FILES ${reversi_changelog} ${REVERSI_INSTALLED_README}
+                DESTINATION ${CMAKE_INSTALL_DOCDIR})
     endif()
 endif()
 
@@ -152,5 +222,24 @@ set(CPACK_REVERSI_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_REVERSI_STRIP ${CMAKE_STRIP})
 set(CPACK_REVERSI_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/pre-build.cmake)
+
+# Every file in a package dated at the release, unless the builder asks for another moment.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+     "    set(ENV{SOURCE_DATE_EPOCH} ${REVERSI_RELEASE_EPOCH})\n"
+     "endif()\n")
+
+# The source archive, `cpack --config CPackSourceConfig.cmake`: the files of the repository, as
+# a clone has them, less what .gitignore leaves out (build folders, a history of games played).
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME reversi-${PROJECT_VERSION})
+# The patterns are matched against whole paths: anchored at the sources, as the folder that
+# holds them may have any name. CPack is handed every value as it stands here.
+set(CPACK_VERBATIM_VARIABLES ON)
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" reversi_sources "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${reversi_sources}/\\.git(/|$)" "^${reversi_sources}/build[^/]*/"
+    "^${reversi_sources}/GameHistory\\.txt$" "^${reversi_sources}/fuzz-corpus-run/" "\\.swp$"
+    "~$")
 
 include(CPack)

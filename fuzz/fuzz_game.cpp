@@ -4,6 +4,7 @@
 #include "flow/program.h"
 #include "flow/screens.h"
 #include "history/result.h"
+#include "history_record.h"
 #include "test_support.h"
 
 #include <cerrno>
@@ -102,68 +103,36 @@ void keepArtifactsOutside(int* argc, char*** argv) {
     *argv = pointers.data();
 }
 
-[[noreturn]] void badRecord(std::size_t line, const std::string& why) {
-    std::fprintf(stderr, "history record at line %zu: %s\n", line + 1, why.c_str());
+[[noreturn]] void badHistory(const std::string& why) {
+    std::fprintf(stderr, "history: %s\n", why.c_str());
     std::abort();
-}
-
-bool startsWith(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
-// The number after prefix, which must be the whole rest of the line; -1 when it is not.
-long numberAfter(const std::string& line, const std::string& prefix) {
-    if (!startsWith(line, prefix) || line.size() == prefix.size() ||
-        line.size() > prefix.size() + 9) {
-        return -1;
-    }
-    long number = 0;
-    for (std::size_t i = prefix.size(); i < line.size(); ++i) {
-        if (line[i] < '0' || line[i] > '9') {
-            return -1;
-        }
-        number = number * 10 + (line[i] - '0');
-    }
-    return number;
 }
 
 // Whatever the input did, the history holds whole records that agree with themselves: a
 // record that does not is a finding as much as a crash is.
 void checkHistory() {
-    std::ifstream file(historyFileName, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
+    const HistoryReading history = readHistory(readHistoryFile(historyFileName));
+    if (!history.fault.empty()) {
+        badHistory(history.fault);
     }
-    if (lines.size() % 8 != 0) {
-        badRecord(lines.size(), "not a whole number of eight-line records");
-    }
-    const std::string p1 = "Player1 name :";
-    const std::string p2 = "Player2 name :";
-    for (std::size_t at = 0; at < lines.size(); at += 8) {
-        if (lines[at] != std::string(36, '-') || !startsWith(lines[at + 1], p1) ||
-            !startsWith(lines[at + 2], p2) || !startsWith(lines[at + 7], "Time of game : ")) {
-            badRecord(at, "labels out of place");
-        }
-        const std::string first = lines[at + 1].substr(p1.size());
-        const std::string second = lines[at + 2].substr(p2.size());
-        const long size = numberAfter(lines[at + 3], "Gamesize :");
-        const long score1 = numberAfter(lines[at + 5], first + " scores :");
-        const long score2 = numberAfter(lines[at + 6], second + " scores :");
-        if (size < 0 || size % 2 != 0 || score1 < 0 || score2 < 0) {
-            badRecord(at, "size or scores unreadable");
+    for (std::size_t k = 0; k < history.records.size(); ++k) {
+        const HistoryRecord& record = history.records[k];
+        const std::string which = "record " + std::to_string(k + 1) + ": ";
+        if (record.size % 2 != 0) {
+            badHistory(which + "a board of odd size");
         }
         // Discs are only ever added: never fewer than the four of the start, never more
         // than the board holds.
-        const long discs = score1 + score2;
-        if (discs > size * size || (size > 0 && discs < 4)) {
-            badRecord(at, "scores that no game on this board can end with");
+        const long discs = long{record.firstScore} + record.secondScore;
+        if (discs > long{record.size} * record.size || (record.size > 0 && discs < 4)) {
+            badHistory(which + "scores that no game on this board can end with");
         }
-        const std::string verdict = score1 > score2   ? first + " win !"
-                                    : score2 > score1 ? second + " win !"
-                                                      : " Draw !";
-        if (lines[at + 4] != verdict) {
-            badRecord(at, "the winner line does not match the scores");
+        const std::string verdict = record.firstScore > record.secondScore ? record.first + " win !"
+                                    : record.secondScore > record.firstScore
+                                        ? record.second + " win !"
+                                        : " Draw !";
+        if (record.outcome != verdict) {
+            badHistory(which + "the winner line does not match the scores");
         }
     }
 }

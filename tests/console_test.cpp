@@ -1,10 +1,18 @@
 // Console rules on a scripted stream: one buffer for keys and lines; file text that cannot act
 // on the terminal; screens as a terminal of a given size gets them.
+#include "board/flipping.h"
+#include "board/game_state.h"
+#include "board/marking.h"
 #include "console/console.h"
+#include "console/console_text.h"
 #include "console/key_decoding.h"
+#include "console/screen_model.h"
+#include "console/screen_render.h"
+#include "display/board_view.h"
 #include "flow/program.h"
 #include "flow/screens.h"
 #include "screens.h"
+#include "terminal_emulator.h"
 #include "test_support.h"
 
 #include <algorithm>
@@ -532,15 +540,15 @@ TEST(console_test, at_a_terminal_a_screen_overwrites_the_last_one) {
     print("one\n\ntwo\n");
     waitForKey();
     EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n"));
-    // Text after a pause goes on where the screen stopped, and erases what is below it.
+    // Text after a pause goes on where the screen stopped: only it is sent.
     print("more");
     waitForKey();
-    EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n") + "more\x1b[J");
+    EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n") + "more");
 }
 
-// A screen ends by erasing what is below it, whether the next one comes in the same write or
-// in one of its own: keys typed ahead are drawn in one write.
-TEST(console_test, each_screen_at_a_terminal_ends_by_erasing_the_rest) {
+// Of the screens made before a read only the last is drawn; the next one sends what changed,
+// and leaves nothing of the one before.
+TEST(console_test, each_screen_at_a_terminal_leaves_nothing_of_the_one_before) {
     ScriptedConsole console("kk");
     useScreenOfSize(24, 80);
     clearScreen();
@@ -548,11 +556,11 @@ TEST(console_test, each_screen_at_a_terminal_ends_by_erasing_the_rest) {
     clearScreen();
     print("second");
     waitForKey();
+    EXPECT_EQ(console.output(), overwriting("second"));
     clearScreen();
     print("third\n");
     waitForKey();
-    EXPECT_EQ(console.output(),
-              overwriting("first\n") + overwriting("second") + overwriting("third\n"));
+    EXPECT_EQ(console.output(), overwriting("second") + "\rthird \n");
 }
 
 TEST(console_test, a_view_too_big_for_the_terminal_is_replaced_by_the_size_it_needs) {
@@ -563,26 +571,29 @@ TEST(console_test, a_view_too_big_for_the_terminal_is_replaced_by_the_size_it_ne
     clearScreen();
     printView(view);
     waitForKey();
-    // Four lines and the one the cursor rests on after them.
-    const std::string notice = overwriting("Make the terminal at least 5 lines by 30 columns\n");
+    // Four lines and the one the cursor rests on after them; broken between words to fit.
+    const std::string notice = overwriting("Make the terminal at least 5\nlines by 30 columns\n");
     EXPECT_EQ(console.output(), notice);
     // The pause goes on as usual, and the notice stays for all that follows on the screen.
     print("Invalid Move");
     waitForKey();
     EXPECT_EQ(console.output(), notice + notice);
-    // Resized to fit: the whole screen comes back.
+    // Resized to fit: the whole screen comes back, the terminal's cursor hidden while the
+    // view waits for a key.
     useScreenOfSize(5, 30);
     redrawScreen();
-    EXPECT_EQ(console.output(), notice + notice + overwriting(view + "Invalid Move"));
+    EXPECT_EQ(console.output(), notice + notice + hideCursor + overwriting(view + "Invalid Move"));
 }
 
 TEST(console_test, text_that_is_no_view_is_shown_however_small_the_terminal) {
     ScriptedConsole console("k");
     useScreenOfSize(2, 10);
     clearScreen();
-    print("1.Newgame\n2.Help\n3.Game History\n4.Exit\n");
+    print(mainMenu);
     waitForKey();
-    EXPECT_EQ(console.output(), overwriting("1.Newgame\n2.Help\n3.Game History\n4.Exit\n"));
+    // A line wider than the terminal is broken where the terminal wraps it, so that each of
+    // its rows is erased.
+    EXPECT_EQ(console.output(), overwriting("1.Newgame\n2.Help\n3.Game His\ntory\n4.Exit\n"));
 }
 
 TEST(console_test, a_view_is_shown_as_it_is_through_a_pipe) {
@@ -591,6 +602,565 @@ TEST(console_test, a_view_is_shown_as_it_is_through_a_pipe) {
     printView(std::string(300, '-') + "\n");
     waitForKey();
     EXPECT_EQ(console.output(), clearSequence + std::string(300, '-') + "\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text for a console window (Windows), held here where every platform tests it
+
+TEST(console_test, a_write_to_a_console_leaves_out_only_an_unfinished_last_character) {
+    struct Case {
+        std::string text;
+        std::size_t whole;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"ab\xc3", 2},             // é, its first byte of two
+        {"ab\xc3\xa9", 4},         // é whole
+        {"\xe2\x94", 0},           // ─, two bytes of three
+        {"\xe2\x94\x80", 3},       // ─ whole
+        {"x\xf0\x9f\x98", 1},      // an emoji, three bytes of four
+        {"x\xf0\x9f\x98\x80", 5},  // the emoji whole
+        {"\xc3\xa9\xa9", 3},       // é and a byte too many: nothing completes it
+        {"a\x80\x80\x80\x80", 5},  // bytes that continue no character
+        {"a\xff", 2},              // bytes that begin none
+        {"a\xc0", 2},              // an overlong form's first byte
+        {"a\xf5", 2},              // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wholeCharactersLength(c.text), c.whole) << testing::PrintToString(c.text);
+    }
+}
+
+// Cut anywhere, as the 1 MiB blocks of a long file are: each write with what the one before
+// held back shows whole characters only, and all of them.
+TEST(console_test, text_cut_anywhere_reaches_the_console_in_whole_characters) {
+    const std::string text = "a\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80z\n";
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        for (std::size_t secondCut = cut; secondCut <= text.size(); ++secondCut) {
+            std::string held;
+            std::string shown;
+            for (const std::string& piece :
+                 {text.substr(0, cut), text.substr(cut, secondCut - cut), text.substr(secondCut)}) {
+                const std::string joined = held + piece;
+                const std::size_t whole = wholeCharactersLength(joined);
+                const std::string written = joined.substr(0, whole);
+                EXPECT_EQ(wholeCharactersLength(written), written.size());
+                EXPECT_TRUE(written.empty() ||
+                            (static_cast<unsigned char>(written[0]) & 0xc0) != 0x80)
+                    << "a write begins inside a character, cut at " << cut << ", " << secondCut;
+                shown += written;
+                held = joined.substr(whole);
+            }
+            EXPECT_EQ(held, "");
+            EXPECT_EQ(shown, text);
+        }
+    }
+}
+
+TEST(console_test, every_newline_to_a_console_comes_with_a_carriage_return) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"\xe2\x94\x82\n\xe2\x94\x94", "\xe2\x94\x82\r\n\xe2\x94\x94"},
+        {"a\rb", "a\rb"},  // a CR alone stays alone
+    };
+    for (const auto& [text, sent] : cases) {
+        EXPECT_EQ(withCarriageReturns(text), sent) << testing::PrintToString(text);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The model of the terminal's screen, and what is sent to make a terminal show a screen.
+
+// A model's rows as text, without the blanks at their ends.
+std::vector<std::string> rowsOf(const ScreenModel& model) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < model.rows(); ++row) {
+        std::string text;
+        model.appendRowText(text, row, 0, model.columns());
+        rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return rows;
+}
+
+struct LayoutCase {
+    int lines;
+    int columns;
+    std::string text;
+    std::vector<std::string> rows;
+    ScreenCursor cursor;
+    std::int64_t scrolled = 0;
+};
+
+TEST(console_test, the_screen_model_lays_text_out_as_a_terminal_does) {
+    const std::vector<LayoutCase> cases = {
+        {3, 10, "abc\ndef", {"abc", "def", ""}, {1, 3, false}},
+        // A row filled to the margin leaves a wrap pending: the newline after it takes one row.
+        {3, 5, "abcde", {"abcde", "", ""}, {0, 4, true}},
+        {3, 5, "abcdef", {"abcde", "f", ""}, {1, 1, false}},
+        {3, 5, "abcde\nf", {"abcde", "f", ""}, {1, 1, false}},
+        // A wide character that does not fit in the last column goes to the next row.
+        {2, 3, "ab\u6771", {"ab", "\u6771"}, {1, 2, false}},
+        {1, 4, "\u6771\u4eac", {"\u6771\u4eac"}, {0, 3, true}},
+        // Tabs go to the next stop of eight, the last column at most.
+        {1, 20, "a\tb", {"a       b"}, {0, 9, false}},
+        {1, 12, "abcdefghij\tk", {"abcdefghij k"}, {0, 11, true}},
+        // A line feed on the last row scrolls.
+        {2, 5, "1\n2\n3\n", {"3", ""}, {1, 0, false}, 2},
+        // A mark goes with the character before it; a byte that begins no character is one
+        // replacement character.
+        {1, 5, "e\u0301x", {"e\u0301x"}, {0, 2, false}},
+        {1,
+         5,
+         "a\xff"
+         "b",
+         {"a\ufffd"
+          "b"},
+         {0, 3, false}},
+        // The board's glyphs take one column each.
+        {1, 8, "\u2502 \u25a0 \u25a1 \u2502", {"\u2502 \u25a0 \u25a1 \u2502"}, {0, 7, false}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns));
+        ScreenModel model;
+        model.reset(c.lines, c.columns);
+        model.write(c.text);
+        EXPECT_EQ(rowsOf(model), c.rows);
+        EXPECT_EQ(model.cursor().row, c.cursor.row);
+        EXPECT_EQ(model.cursor().column, c.cursor.column);
+        EXPECT_EQ(model.cursor().wrapPending, c.cursor.wrapPending);
+        EXPECT_EQ(model.scrolledLines(), c.scrolled);
+    }
+}
+
+TEST(console_test, characters_take_the_columns_a_terminal_gives_them) {
+    const std::vector<std::pair<char32_t, int>> cases = {
+        {U'a', 1},   {0xe9, 1},     {0x416, 1},  {0x2500, 1},  {0x25a0, 1},  {0x25a1, 1},
+        {0x0301, 0}, {0x200b, 0},   {0xfe0f, 0}, {0xe01ef, 0}, {0x1100, 2},  {0x4e00, 2},
+        {0x9fff, 2}, {0xac00, 2},   {0xff21, 2}, {0x3000, 2},  {0x1f600, 2}, {0x20000, 2},
+        {0x0378, 1}, {0x10ffff, 1}, {0xfffd, 1}, {0x3099, 0},  {0xd7a3, 2},  {0xd7a4, 1},
+    };
+    for (const auto& [character, width] : cases) {
+        EXPECT_EQ(characterWidth(character), width) << std::hex << character;
+    }
+}
+
+// What a terminal of this size shows after the bytes, newlines as the terminal gets them.
+std::vector<std::string> shownBy(const std::string& bytes, int lines, int columns) {
+    TerminalEmulator terminal(lines, columns);
+    terminal.feed(bytes, true);
+    return terminal.lines();
+}
+
+ScreenModel modelOf(const std::string& text, int lines, int columns) {
+    ScreenModel model;
+    model.reset(lines, columns);
+    model.write(text);
+    return model;
+}
+
+// Random screens of the kinds the game draws: words, wide characters, board glyphs, tabs,
+// lines longer than the window.
+std::string randomScreen(std::mt19937& random, int lines) {
+    const std::vector<std::string> pieces = {
+        "a",      "bc",      " ",  "Score:",  "\u6771",   "\u4eac",
+        "\u25a0", "\u2502 ", "\t", "e\u0301", "xyzxyzxyz"};
+    std::string text;
+    const int rows = std::uniform_int_distribution<int>(0, lines - 1)(random);
+    for (int row = 0; row < rows; ++row) {
+        const int length = std::uniform_int_distribution<int>(0, 8)(random);
+        for (int k = 0; k < length; ++k) {
+            text +=
+                pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// Whatever the two screens, the terminal shows the second after its difference, and the
+// cursor is where the second's text left it.
+TEST(console_test, the_difference_of_two_screens_leaves_the_second_on_the_terminal) {
+    std::mt19937 random(18);
+    for (int round = 0; round < 3000; ++round) {
+        const int lines = std::uniform_int_distribution<int>(2, 8)(random);
+        const int columns = std::uniform_int_distribution<int>(1, 14)(random);
+        const std::string first = randomScreen(random, lines);
+        std::string second = randomScreen(random, lines);
+        if (round % 3 == 0) {
+            second += "Invalid Move";  // ends on a row of its own, without a newline
+        }
+        SCOPED_TRACE(testing::PrintToString(first) + " then " + testing::PrintToString(second) +
+                     " at " + std::to_string(lines) + " x " + std::to_string(columns));
+        ScreenModel shown = modelOf(first, lines, columns);
+        const ScreenModel next = modelOf(second, lines, columns);
+        if (next.scrolledLines() > 0 || shown.scrolledLines() > 0) {
+            continue;  // taller than the window: written whole, not by difference
+        }
+        if (round % 4 == 1) {
+            shown.forgetFrom(std::uniform_int_distribution<int>(0, lines)(random));
+        }
+        std::string bytes;
+        Overwriter whole;
+        whole.start(columns);
+        whole.append(clearSequence + first, bytes);
+        whole.finish(bytes);
+        TerminalEmulator terminal(lines, columns);
+        terminal.feed(bytes, true);
+        int firstUnknown = 0;
+        while (firstUnknown < lines && shown.rowKnown(firstUnknown)) {
+            ++firstUnknown;
+        }
+        // What the rows show from there is not known, nor where the cursor is.
+        for (int row = firstUnknown; row < lines; ++row) {
+            terminal.feed("\x1b[" + std::to_string(row + 1) + "H?", true);
+        }
+        std::string difference;
+        appendDifference(shown, next, difference);
+        terminal.feed(difference, true);
+        ASSERT_EQ(terminal.lines(), shownBy(second, lines, columns))
+            << testing::PrintToString(difference) << " rows known up to " << firstUnknown;
+        ASSERT_EQ(terminal.cursorLine(), next.cursor().row);
+        ASSERT_EQ(terminal.cursorColumn(), next.cursor().column);
+        // The same screen again sends nothing.
+        if (shown.allKnown() && shown.cursorKnown() && first == second) {
+            EXPECT_EQ(difference, "");
+        }
+    }
+}
+
+// A screen written whole at a known width: the same cells as the text itself gives on a blank
+// terminal, each of its rows erased as it begins.
+TEST(console_test, a_screen_written_whole_shows_its_text_wrapped_and_nothing_else) {
+    std::mt19937 random(21);
+    for (int round = 0; round < 1000; ++round) {
+        const int lines = std::uniform_int_distribution<int>(2, 8)(random);
+        const int columns = std::uniform_int_distribution<int>(1, 14)(random);
+        const std::string old = randomScreen(random, lines) + "old old old old";
+        const std::string text = randomScreen(random, lines);
+        TerminalEmulator terminal(lines, columns);
+        terminal.feed(old, true);
+        std::string bytes;
+        Overwriter whole;
+        whole.start(columns);
+        // In pieces, a character cut in two among them (a clear is never cut: it goes into
+        // the output whole).
+        const std::string all = clearSequence + text;
+        const std::size_t cut =
+            std::uniform_int_distribution<std::size_t>(clearSequence.size(), all.size())(random);
+        whole.append(all.substr(0, cut), bytes);
+        whole.append(all.substr(cut), bytes);
+        whole.finish(bytes);
+        terminal.feed(bytes, true);
+        if (modelOf(text, lines, columns).scrolledLines() == 0) {
+            ASSERT_EQ(terminal.lines(), shownBy(text, lines, columns))
+                << testing::PrintToString(text) << " at " << columns;
+        }
+    }
+}
+
+// Output captured as a terminal of this size gets it, fed to an emulator of that size.
+class TerminalOfSize {
+public:
+    // A size of 0 x 0 is one the terminal does not tell; its emulator is of 24 x 80.
+    TerminalOfSize(int lines, int columns, const std::string& script = "")
+        : console_(script), terminal_(lines > 0 ? lines : 24, columns > 0 ? columns : 80) {
+        useScreenOfSize(lines, columns);
+    }
+
+    // What reached the terminal since the last look.
+    std::string sent() {
+        const std::string& all = console_.output();
+        std::string bytes = all.substr(seen_);
+        seen_ = all.size();
+        terminal_.feed(bytes, true);
+        return bytes;
+    }
+    TerminalEmulator& terminal() { return terminal_; }
+    ScriptedConsole& console() { return console_; }
+
+private:
+    ScriptedConsole console_;
+    TerminalEmulator terminal_;
+    std::size_t seen_ = 0;
+};
+
+// The playing view as a key shows it: the screen cleared, the view printed, and the output
+// written at the read that follows.
+void showPlayingView() {
+    clearScreen();
+    printMap();
+    flushOutput();
+}
+
+void startEightByEight() {
+    resetProgramState();
+    Player1.name = "Ann";
+    Player2.name = "Bob";
+    setBoard({"........", "........", "........", "...WB...", "...BW...", "........", "........",
+              "........"});
+    markLegalSquares();
+}
+
+// Only the x changes; the bytes are exact: the cursor to the old square, its dot, the blank
+// between (shorter than a move), the x, and the cursor back below the board.
+TEST(console_test, a_cursor_key_sends_only_the_two_squares_it_changes) {
+    startEightByEight();
+    TerminalOfSize screen(24, 80);
+    cursor_i = 0;
+    cursor_j = 0;
+    showPlayingView();
+    screen.sent();
+    cursor_j = 1;
+    showPlayingView();
+    EXPECT_EQ(screen.sent(), "\x1b[7;3H. x\x1b[16H");
+    cursor_i = 1;
+    showPlayingView();
+    EXPECT_EQ(screen.sent(), "\x1b[7;5H.\n\x1b[4Cx\x1b[16H");
+    EXPECT_EQ(screen.terminal().text(),
+              shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                     {"........", ".x......", "...+....", "..+WB...", "...BW+..",
+                                      "....+...", "........", "........"}),
+                         24, 80));
+    resetProgramState();
+}
+
+// Every cursor key of a walk round the board: at most 30 bytes on 8 x 8 and 120 on
+// 100 x 100, where drawing the view whole takes 430 and 22,602.
+TEST(console_test, cursor_keys_stay_within_their_byte_budget) {
+    for (const int size : {8, 100}) {
+        SCOPED_TRACE(size);
+        resetProgramState();
+        Player1.name = "Ann";
+        Player2.name = "Robat";
+        gamesize = size;
+        make(size);
+        map(size);
+        markLegalSquares();
+        TerminalOfSize screen(120, 250);
+        showPlayingView();
+        screen.sent();
+        const std::size_t budget = size == 8 ? 30 : 120;
+        std::size_t largest = 0;
+        const std::string walk = std::string(size + 3, 'd') + std::string(size + 3, 's') +
+                                 std::string(size + 3, 'a') + std::string(size + 3, 'w');
+        for (const char key : walk) {
+            cursor_i += key == 's' ? 1 : key == 'w' ? -1 : 0;
+            cursor_j += key == 'd' ? 1 : key == 'a' ? -1 : 0;
+            showPlayingView();
+            largest = std::max(largest, screen.sent().size());
+        }
+        EXPECT_LE(largest, budget);
+        EXPECT_GT(largest, 0u);
+        resetProgramState();
+    }
+}
+
+// The characters of a line of the board's screens, each one column wide.
+std::u32string charactersOf(const std::string& line) {
+    std::u32string characters;
+    for (std::size_t at = 0; at < line.size();) {
+        char32_t character = 0;
+        takeCharacter(line, at, character);
+        characters += character;
+    }
+    return characters;
+}
+
+// A random game on 8 x 8: each disc placed sends at most 8 bytes for each cell it changes,
+// the moves of the cursor included, and the terminal shows what a blank one would.
+TEST(console_test, a_disc_placed_sends_at_most_eight_bytes_a_changed_cell) {
+    resetProgramState();
+    Player1.name = "Ann";
+    Player2.name = "Robat";
+    gamesize = 8;
+    make(8);
+    map(8);
+    std::mt19937 random(20);
+    TerminalOfSize screen(24, 80);
+    for (int ply = 0; ply < 60; ++ply) {
+        clearPossible();
+        markLegalSquares();
+        if (numberOfPossible == 0) {
+            turn = !turn;
+            clearPossible();
+            markLegalSquares();
+            if (numberOfPossible == 0) {
+                break;
+            }
+        }
+        std::vector<std::pair<int, int>> legal;
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 8; ++j) {
+                if (gameboard[i][j].possible) {
+                    legal.emplace_back(i, j);
+                }
+            }
+        }
+        const auto [i, j] = legal[random() % legal.size()];
+        cursor_i = i;
+        cursor_j = j;
+        showPlayingView();
+        screen.sent();
+        const std::vector<std::string> before = screen.terminal().lines();
+        gameboard[i][j].piece = turn ? 'B' : 'W';
+        checkSurround(i, j);
+        turn = !turn;
+        showPlayingView();
+        const std::string bytes = screen.sent();
+        const std::vector<std::string> after = screen.terminal().lines();
+        std::size_t changed = 0;
+        for (std::size_t row = 0; row < after.size(); ++row) {
+            std::u32string old = charactersOf(before[row]);
+            std::u32string now = charactersOf(after[row]);
+            old.resize(80, U' ');
+            now.resize(80, U' ');
+            for (std::size_t column = 0; column < 80; ++column) {
+                changed += old[column] != now[column] ? 1 : 0;
+            }
+        }
+        ASSERT_GT(changed, 0u);
+        EXPECT_LE(bytes.size(), 8 * changed) << "ply " << ply << ": " << changed << " cells";
+    }
+    resetProgramState();
+}
+
+// The notice that stands in for a view, as the terminal shows it.
+std::string noticeShown(int lines, int columns) {
+    return "Make the terminal at least " + std::to_string(lines) + " lines by " +
+           std::to_string(columns) + " columns";
+}
+
+struct FitCase {
+    std::string name;  // the first player's
+    int lines;
+    int columns;
+    int linesNeeded;  // 0: the view fits
+};
+
+// The room a view needs, counted as the terminal counts it: its rows as they wrap, the row
+// the cursor rests on, the frame unbroken. A view that just fits is drawn.
+TEST(console_test, a_view_is_drawn_where_it_fits_as_the_terminal_counts) {
+    const std::string wide(30, 'A');
+    std::string cjk;
+    for (int k = 0; k < 10; ++k) {
+        cjk += "\u6771";  // two columns each
+    }
+    const std::vector<FitCase> cases = {
+        // 8 x 8: 15 lines and the cursor's; the frame is 20 columns.
+        {"Ann", 16, 20, 0},
+        {"Ann", 15, 20, 16},
+        {"Ann", 16, 19, 16},
+        // A name line wider than the window wraps; its rows count.
+        {wide, 18, 20, 0},
+        {wide, 17, 20, 18},
+        {cjk, 18, 20, 0},
+        {cjk, 17, 20, 18},
+        {cjk, 16, 40, 0},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.name + " at " + std::to_string(c.lines) + " x " + std::to_string(c.columns));
+        startEightByEight();
+        Player1.name = c.name;
+        TerminalOfSize screen(c.lines, c.columns);
+        showPlayingView();
+        screen.sent();
+        const std::string shown = screen.terminal().text();
+        if (c.linesNeeded == 0) {
+            EXPECT_NE(shown.find("\u2514"), std::string::npos) << shown;
+            EXPECT_EQ(screen.terminal().scrolledIntoHistory(), 0);
+        } else {
+            std::string joined = shown;
+            std::replace(joined.begin(), joined.end(), '\n', ' ');
+            EXPECT_EQ(joined, noticeShown(c.linesNeeded, 20) + " ");
+        }
+        resetProgramState();
+    }
+}
+
+// The notice itself fits: broken between words, its rows no wider than the window, nothing
+// else on the screen; below 30 columns as much of it as fits.
+TEST(console_test, the_size_notice_fits_the_window_it_is_shown_in) {
+    for (int columns = 8; columns <= 50; ++columns) {
+        SCOPED_TRACE(columns);
+        resetProgramState();
+        Player1.name = "Ann";
+        Player2.name = "Bob";
+        gamesize = 20;
+        make(20);
+        map(20);
+        markLegalSquares();
+        TerminalOfSize screen(6, columns);
+        showPlayingView();
+        screen.sent();
+        const std::vector<std::string> rows = screen.terminal().lines();
+        std::string joined;
+        for (const std::string& row : rows) {
+            EXPECT_LE(charactersOf(row).size(), static_cast<std::size_t>(columns)) << row;
+            if (!row.empty()) {
+                joined += (joined.empty() ? "" : " ") + row;
+            }
+        }
+        EXPECT_EQ(screen.terminal().scrolledIntoHistory(), 0);
+        if (columns >= 30) {
+            EXPECT_EQ(joined, noticeShown(28, 44));
+            EXPECT_LE(screen.terminal().cursorLine(), 5);
+        } else {
+            // Words wider than the window are cut; the rows there is room for are shown.
+            std::string letters;
+            for (const char c : joined) {
+                letters += c == ' ' ? "" : std::string(1, c);
+            }
+            std::string all;
+            for (const char c : noticeShown(28, 44)) {
+                all += c == ' ' ? "" : std::string(1, c);
+            }
+            EXPECT_EQ(all.rfind(letters, 0), 0u) << joined;
+            EXPECT_FALSE(letters.empty());
+        }
+        resetProgramState();
+    }
+}
+
+// A line of Help wider than the terminal wraps; the boards after it are counted afresh.
+TEST(console_test, a_wide_help_line_does_not_keep_later_boards_from_being_drawn) {
+    TempWorkDir folder;
+    writeFile("Help.txt", std::string(100, 'h') + "\n");
+    startEightByEight();
+    TerminalOfSize screen(16, 20, "k");
+    clearScreen();
+    helpScreen();
+    screen.sent();
+    EXPECT_EQ(screen.terminal().lines()[4], std::string(20, 'h'));
+    showPlayingView();
+    screen.sent();
+    EXPECT_NE(screen.terminal().text().find("\u2514"), std::string::npos)
+        << screen.terminal().text();
+    resetProgramState();
+}
+
+// A terminal that tells no size (0 x 0): every screen is sent whole, as through a pipe but
+// overwriting, and none gives way to the notice.
+TEST(console_test, a_terminal_of_no_size_gets_every_screen_whole) {
+    startEightByEight();
+    TerminalOfSize screen(0, 0);
+    showPlayingView();
+    const std::string first = screen.sent();
+    EXPECT_EQ(first.find("Make the terminal"), std::string::npos);
+    cursor_j = 1;
+    showPlayingView();
+    EXPECT_EQ(screen.sent(),
+              overwriting(playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                      {".x......", "........", "...+....", "..+WB...", "...BW+..",
+                                       "....+...", "........", "........"})));
+    resetProgramState();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The built game as its players meet it: typed at in a pseudo-terminal, and driven by a script
 // through a pipe, with every screen compared byte for byte.
+#include "fixed_clock.h"
 #include "game_test.h"
 #include "history_record.h"
 #include "pty_session.h"
@@ -12,12 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,11 +120,27 @@ std::string answer(PtySession& session) {
                : printed;
 }
 
-// Compares the answer with the one expected; false on a difference.
+// What the terminal shows, compared with what it showed when the game sent every screen whole
+// (the bytes given, each answer's in turn): the game now sends only what changed, and the
+// terminal must end up the same after every answer. False on a difference.
 bool expectAnswer(PtySession& session, const std::string& expected, const std::string& after) {
-    const std::string shown = answer(session);
-    EXPECT_EQ(shown, expected) << "after typing " << after;
-    return shown == expected;
+    static pid_t watched = -1;
+    static std::string expectedSoFar;
+    if (watched != session.pid()) {
+        watched = session.pid();
+        expectedSoFar.clear();
+    }
+    answer(session);
+    expectedSoFar += expected;
+    std::string all = session.output();
+    if (all.size() >= leavingTerminal.size() &&
+        all.compare(all.size() - leavingTerminal.size(), std::string::npos, leavingTerminal) == 0) {
+        all.resize(all.size() - leavingTerminal.size());
+    }
+    const std::string shown = shownAfter(all);
+    const std::string wanted = shownAfter(expectedSoFar);
+    EXPECT_EQ(shown, wanted) << "after typing " << after;
+    return shown == wanted;
 }
 
 // Types the steps at the terminal, one after the other, each when the game waits for it, and
@@ -353,7 +370,7 @@ std::vector<Scenario> menuScenarios() {
          {newGame, sizeAccepted("4"), line("2\n", firstNamePrompt), line("Ann\n", secondNamePrompt),
           endOfInput()}},
         {"help pause left, then exit",
-         {line("2\n", clearSequence + "Help not opened\n"), key("q", clearSequence + mainMenu),
+         {line("2\n", clearSequence + helpMissing), key("q", clearSequence + mainMenu),
           exitChoice}},
     };
     for (const char* entry :
@@ -408,14 +425,15 @@ TEST(e2e_test, menu_dialogs_at_a_terminal) {
 TEST(e2e_test, exit_leaves_a_cleared_screen_and_status_zero) {
     TempWorkDir folder;
     PtySession session(reversiBinary(), folder.path());
-    ASSERT_TRUE(session.waitFor("4.Exit\r\n"));
+    ASSERT_TRUE(session.waitForLineRead());
     session.send("4\n");
     const ExitStatus status = session.wait();
     EXPECT_TRUE(status.exited);
     EXPECT_EQ(status.code, 0);
-    // The whole session: the menu, the echoed choice, one clear and nothing after it.
-    EXPECT_EQ(session.output(), sentToTerminal(startScreen) + onTerminal("4\n") +
-                                    sentToTerminal(clearSequence) + leavingTerminal);
+    // The whole session: the menu, the echoed choice, a cleared screen and nothing after it.
+    EXPECT_EQ(shownAfter(session.output()), "");
+    EXPECT_EQ(session.output().substr(session.output().size() - leavingTerminal.size()),
+              leavingTerminal);
 }
 
 // Two names typed on one line fill both names; a third word is dropped with the line and never
@@ -456,7 +474,7 @@ TEST(e2e_test, boards_of_size_zero_and_two_end_at_once_in_a_draw) {
         sizeAccepted("2"),
         line("1\n", singleNamePrompt),
         line("Cy\n", clearSequence + bareBoard(full) +
-                         finishedScreen(full, " DRAW !", {"Cy", 2}, {"Robat", 2})),
+                         finishedScreen(full, " DRAW !", {"Cy", 2}, {robat, 2})),
         key("k", clearSequence + mainMenu),
         exitChoice,
     };
@@ -772,9 +790,8 @@ TEST(e2e_test, history_report_without_a_file) {
         if (folderOfThatName) {
             ASSERT_TRUE(std::filesystem::create_directory("GameHistory.txt"));
         }
-        runAtTerminal(folder.path(),
-                      {historyChoice, line("1\n", clearSequence + "Game history file not opened\n"),
-                       key("k", clearSequence + mainMenu), exitChoice});
+        runAtTerminal(folder.path(), {historyChoice, line("1\n", clearSequence + historyMissing),
+                                      key("k", clearSequence + mainMenu), exitChoice});
     }
 }
 
@@ -782,7 +799,7 @@ TEST(e2e_test, history_deleted_then_reported_shows_an_empty_screen) {
     TempWorkDir folder;
     writeFile("GameHistory.txt", twoRecords());
     runAtTerminal(folder.path(),
-                  {historyChoice, line("2\n", clearSequence + "Successfully deleted"),
+                  {historyChoice, line("2\n", clearSequence + historyDeleted),
                    key("k", clearSequence + mainMenu), historyChoice, line("1\n", clearSequence),
                    key("k", clearSequence + mainMenu), exitChoice});
     EXPECT_EQ(readFile("GameHistory.txt"), "");
@@ -790,9 +807,8 @@ TEST(e2e_test, history_deleted_then_reported_shows_an_empty_screen) {
 
 TEST(e2e_test, history_delete_creates_a_missing_file) {
     TempWorkDir folder;
-    runAtTerminal(folder.path(),
-                  {historyChoice, line("2\n", clearSequence + "Successfully deleted"),
-                   key("k", clearSequence + mainMenu), exitChoice});
+    runAtTerminal(folder.path(), {historyChoice, line("2\n", clearSequence + historyDeleted),
+                                  key("k", clearSequence + mainMenu), exitChoice});
     std::FILE* file = std::fopen("GameHistory.txt", "rb");
     ASSERT_NE(file, nullptr) << "the history file was not created";
     EXPECT_EQ(std::fgetc(file), EOF);
@@ -813,8 +829,7 @@ TEST(e2e_test, history_pauses_end_with_the_input_through_a_pipe) {
     TempWorkDir folder;
     writeFile("GameHistory.txt", twoRecords());
     runThroughPipe(folder.path(), {historyChoice, line("1\n", clearSequence + twoRecords())});
-    runThroughPipe(folder.path(),
-                   {historyChoice, line("2\n", clearSequence + "Successfully deleted")});
+    runThroughPipe(folder.path(), {historyChoice, line("2\n", clearSequence + historyDeleted)});
     EXPECT_EQ(readFile("GameHistory.txt"), "");
     writeFile("Help.txt", "Help\n");
     runThroughPipe(folder.path(), {line("2\n", clearSequence + "Help\n")});
@@ -852,6 +867,35 @@ TEST(e2e_test, history_of_real_games_shown_exactly) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Robat's seed: the clock as the game starts.
+
+// What a game against Robat on 8 x 8, started at the time given, shows through a pipe: Ann's
+// first move, steered there from the top-left corner, and Robat's reply.
+std::string robatsReplyWithTheClockAt(std::time_t seconds) {
+    TempWorkDir folder;
+    PipedProgram game(reversiBinary(), folder.path(), {}, clockFixedAt(seconds));
+    game.give("1\n8\n1\nAnn\nssddd\rz");
+    const PipedRun run = game.finish();
+    EXPECT_TRUE(run.status.exited && run.status.code == 0) << "at " << seconds;
+    EXPECT_EQ(boardOnScreen(lastFrame(run.output)).size(), 8u) << "at " << seconds;
+    return run.output;
+}
+
+TEST(e2e_test, robat_replies_as_the_clock_at_the_start_seeds_it) {
+    if (!clockCanBeFixed()) {
+        GTEST_SKIP() << "the game's clock cannot be fixed here";
+    }
+    // Two moments that give Robat different first replies, each tried twice.
+    const std::time_t one = 1000000000;
+    const std::time_t other = 1000000002;
+    const std::string atOne = robatsReplyWithTheClockAt(one);
+    const std::string atOther = robatsReplyWithTheClockAt(other);
+    EXPECT_EQ(robatsReplyWithTheClockAt(one), atOne);
+    EXPECT_EQ(robatsReplyWithTheClockAt(other), atOther);
+    EXPECT_NE(boardOnScreen(lastFrame(atOne)), boardOnScreen(lastFrame(atOther)));
+}
+
+// ---------------------------------------------------------------------------------------------
 // A single-player game on 8 x 8 against Robat, played to its end. Robat plays at random, so
 // the screens are read back and checked against the rules.
 
@@ -882,19 +926,19 @@ public:
                 continue;
             }
             // What comes next depends on Robat's move, which is unknown: a key shows it. It is
-            // taken by Ann's move, which redraws, or by a pause whose screen comes first.
-            if (!press("z")) {
+            // taken by Ann's move, which redraws, or by a pause, whose screen stays until a
+            // key after it; a screen that waits for a pause may be known already.
+            const std::string screen = screenAfterKey();
+            if (screen.empty()) {
                 return false;
             }
-            const std::string screen = nextScreen();
-            const std::string body = fromTerminal(screen).substr(clearSequence.size());
+            const std::string& body = screen;
             if (body.rfind("Ann turn :\n", 0) == 0) {
                 if (!followRobat(screen) || toMove_ != 'B') {
                     ADD_FAILURE() << "Ann asked to move out of turn";
                     return false;
                 }
-                EXPECT_EQ(screen,
-                          sentToTerminal(clearSequence + view("Ann", legalSquares(board_, 'B'))));
+                EXPECT_EQ(screen, shownFresh(view("Ann", legalSquares(board_, 'B'))));
                 annToMove = true;
             } else if (body.rfind("PASS!\n", 0) == 0) {
                 if (!followRobat(screen)) {
@@ -902,7 +946,7 @@ public:
                 }
                 EXPECT_TRUE(legalSquares(board_, toMove_).empty()) << toMove_ << " passed";
                 EXPECT_LT(discs(board_, 'B') + discs(board_, 'W'), 64) << "pass on a full board";
-                EXPECT_EQ(screen, sentToTerminal(clearSequence + "PASS!\n" + view("", {})));
+                EXPECT_EQ(screen, shownFresh("PASS!\n" + view("", {})));
                 ++passes_;
                 toMove_ = opponentOf(toMove_);
             } else if (body.find("Game Finished\n") != std::string::npos) {
@@ -911,11 +955,12 @@ public:
                 }
                 EXPECT_TRUE(legalSquares(board_, 'B').empty());
                 EXPECT_TRUE(legalSquares(board_, 'W').empty());
-                EXPECT_EQ(screen, sentToTerminal(finishedScreen(
-                                      board_, winnerLine("Ann", "Robat", board_),
-                                      {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')})));
-                // The key already sent ends the last pause.
-                EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + mainMenu));
+                EXPECT_EQ(screen, shownFresh(finishedScreen(
+                                      board_, winnerLine("Ann", robat, board_),
+                                      {"Ann", discs(board_, 'B')}, {robat, discs(board_, 'W')})));
+                // A key ends the last pause.
+                session_.send("z");
+                EXPECT_EQ(nextScreen(), shownFresh(mainMenu));
                 return true;
             } else {
                 ADD_FAILURE() << "unexpected screen " << visible(screen);
@@ -927,24 +972,31 @@ public:
     }
 
 private:
-    // The next screen the game drew, from one clear to the next. Those drawn before the game
-    // next waits for a key are read at once and given out one by one.
+    // What the terminal shows once the game waits again (or has ended).
     std::string nextScreen() {
-        if (drawn_.empty()) {
-            const std::vector<std::string> frames =
-                splitFrames(answer(session_), screenStartAtTerminal);
-            EXPECT_EQ(visible(frames[0]), "") << "printed before a clear";
-            for (std::size_t k = 1; k < frames.size(); ++k) {
-                drawn_.push_back(screenStartAtTerminal + frames[k]);
+        answer(session_);
+        last_ = shownAfter(session_.output());
+        return last_;
+    }
+
+    // The screen after a key that shows what followed Robat's move: one kept from before, or
+    // the first that differs from the one shown (a key that ends a pause changes nothing
+    // until the next one is taken).
+    std::string screenAfterKey() {
+        if (!kept_.empty()) {
+            return std::exchange(kept_, std::string());
+        }
+        const std::string before = last_;
+        for (int presses = 0; presses < 3; ++presses) {
+            if (!press("z")) {
+                return "";
+            }
+            if (nextScreen() != before) {
+                return last_;
             }
         }
-        if (drawn_.empty()) {
-            ADD_FAILURE() << "no screen drawn";
-            return "";
-        }
-        const std::string screen = drawn_.front();
-        drawn_.pop_front();
-        return screen;
+        ADD_FAILURE() << "no new screen after three keys";
+        return "";
     }
 
     bool press(const std::string& keys) {
@@ -957,7 +1009,7 @@ private:
     }
 
     std::string view(const std::string& toMove, const std::vector<Square>& marks) const {
-        return playingView(toMove, {"Ann", discs(board_, 'B')}, {"Robat", discs(board_, 'W')},
+        return playingView(toMove, {"Ann", discs(board_, 'B')}, {robat, discs(board_, 'W')},
                            withMarks(board_, marks, cursor_));
     }
 
@@ -974,8 +1026,7 @@ private:
                 return false;
             }
             cursor_ = steered(cursor_, k, 8);
-            EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + view("Ann", legal)))
-                << "after key " << k;
+            EXPECT_EQ(nextScreen(), shownFresh(view("Ann", legal))) << "after key " << k;
         }
         if (!press("\r")) {
             return false;
@@ -983,8 +1034,14 @@ private:
         board_ = played(board_, target, 'B');
         toMove_ = 'W';
         ++annMoves_;
-        // Drawn before the marks are renewed: Ann's other squares are still marked.
-        EXPECT_EQ(nextScreen(), sentToTerminal(clearSequence + view("Robat", legal)));
+        // Drawn before the marks are renewed: Ann's other squares are still marked. Where
+        // Robat must pass, or the game ends, the screen of that stands in its place.
+        const std::string screen = nextScreen();
+        if (screen.rfind(robat + " turn :\n", 0) == 0) {
+            EXPECT_EQ(screen, shownFresh(view(robat, legal)));
+        } else {
+            kept_ = screen;
+        }
         return !::testing::Test::HasFailure();
     }
 
@@ -994,7 +1051,7 @@ private:
         if (toMove_ != 'W' || legalSquares(board_, 'W').empty()) {
             return true;
         }
-        const Rows shown = boardOnScreen(fromTerminal(screen));
+        const Rows shown = boardOnScreen(screen);
         if (shown.size() != board_.size()) {
             ADD_FAILURE() << "no board on " << visible(screen);
             return false;
@@ -1020,7 +1077,8 @@ private:
     }
 
     PtySession& session_;
-    std::deque<std::string> drawn_;
+    std::string last_;  // the screen the terminal showed at the last look
+    std::string kept_;  // one shown already, not yet looked at
     Rows board_;
     Square cursor_{0, 0};
     char toMove_ = 'B';

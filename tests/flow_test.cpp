@@ -6,6 +6,7 @@
 #include "game_test.h"
 #include "history/result.h"
 #include "history_record.h"
+#include "ordinary_user.h"
 #include "screens.h"
 #include "test_support.h"
 
@@ -184,6 +185,31 @@ TEST_F(flow_test, help_screen_shows_the_file_line_by_line_and_waits_for_a_key) {
         EXPECT_FALSE(run.ranOut);
         EXPECT_EQ(run.output, menuScreen + clearSequence + c.shown + menuScreen + clearSequence);
         expectFound("Help.txt", c.found, c.content);
+    }
+}
+
+// A file the user may not read is not opened, as a missing one is: nothing of it is shown.
+TEST_F(flow_test, files_the_user_may_not_read_are_told_as_not_opened) {
+    SKIP_UNLESS_ORDINARY_USER();
+    const std::string submenu = clearSequence + historyMenu + clearSequence;
+    const struct {
+        std::string file;
+        std::string script;
+        std::string screens;  // between the first main menu and the one Exit is chosen at
+    } cases[] = {
+        {"Help.txt", "2\n94\n", clearSequence + helpMissing},
+        {historyFileName, "3\n1\n94\n", submenu + historyMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        resetProgramState();
+        writeFile(c.file, "not for the game's eyes\n");
+        std::filesystem::permissions(c.file, std::filesystem::perms::owner_write);
+        const Session run = runProgram(c.script);
+        EXPECT_FALSE(run.ranOut);
+        EXPECT_EQ(run.output, menuScreen + c.screens + menuScreen + clearSequence);
+        std::filesystem::permissions(c.file, std::filesystem::perms::owner_all);
+        EXPECT_EQ(readFile(c.file), "not for the game's eyes\n");
     }
 }
 

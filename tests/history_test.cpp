@@ -3,6 +3,7 @@
 #include "game_test.h"
 #include "history/result.h"
 #include "history_record.h"
+#include "ordinary_user.h"
 #include "screens.h"
 #include "test_support.h"
 #include "text_helpers.h"
@@ -15,7 +16,6 @@
 #include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -108,7 +108,7 @@ TEST_F(history_test, an_unwritable_history_file_is_reported_after_the_scores) {
     ASSERT_EQ(screen, "Ann win !\nAnn scores :8\nBob scores :7\n");
     std::filesystem::remove(historyFileName);
     std::filesystem::create_directory(historyFileName);
-    EXPECT_EQ(runResult(), screen + "Game history file not opened\n");
+    EXPECT_EQ(runResult(), screen + historyMissing);
     EXPECT_TRUE(std::filesystem::is_directory(historyFileName));
     EXPECT_TRUE(std::filesystem::is_empty(historyFileName));
 }
@@ -128,12 +128,7 @@ TEST_F(history_test, a_history_file_held_by_another_program_past_the_wait_is_lef
 }
 
 TEST_F(history_test, a_history_file_the_user_may_write_but_not_read_gets_its_record) {
-#ifdef _WIN32
-    GTEST_SKIP() << "a file cannot be made writable but not readable here";
-#else
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "run as root, who reads any file: this needs an ordinary user";
-    }
+    SKIP_UNLESS_ORDINARY_USER();
     namespace fs = std::filesystem;
     const std::string kept = "kept from before\n";
     writeFile(historyFileName, kept);
@@ -146,7 +141,6 @@ TEST_F(history_test, a_history_file_the_user_may_write_but_not_read_gets_its_rec
     ASSERT_EQ(history.compare(0, kept.size(), kept), 0) << history;
     expectRecords(history.substr(kept.size()), {{"Ann", "Bob", 2, "Ann win !", 3, 1, ""}}, before,
                   localTimeText());
-#endif
 }
 
 void useTimeZone(const char* zone) {

@@ -8,6 +8,7 @@
 #include "test_support.h"
 #include "text_helpers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,10 +19,13 @@
 #include <linux/fs.h>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -51,7 +55,7 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 // What the terminal shows now.
 std::string screenNow(const PtySession& game) {
-    return lastFrame(fromTerminal(game.output()));
+    return shownAfter(game.output());
 }
 
 void expectSameModes(const termios& before, const termios& after) {
@@ -93,13 +97,14 @@ TEST(reliability_test, a_signal_during_a_read_restores_the_terminal_and_ends_wit
         TempWorkDir dir;
         PtySession game(reversiBinary(), dir.path());
         const termios before = game.startModes();
-        ASSERT_TRUE(game.waitFor("4.Exit"));
+        ASSERT_TRUE(game.waitForLineRead());
         if (c.duringKeyRead) {
             game.send(fourByFourGame);
             ASSERT_TRUE(game.waitForKeyRead());
             expectKeyMode(game.modes());
         } else {
-            // Half a line typed: the read is under way when the signal comes.
+            // Half a line typed: the read is under way when the signal comes. It is the same
+            // read until the line ends, so the echo shows that the terminal has the byte.
             game.send("1");
             ASSERT_TRUE(game.waitFor("1"));
         }
@@ -111,35 +116,107 @@ TEST(reliability_test, a_signal_during_a_read_restores_the_terminal_and_ends_wit
     }
 }
 
+// Stopped at a key read (Ctrl-Z), the game is continued at once in the foreground (fg), or
+// first in the background (bg) and then in the foreground.
+void continueAfterCtrlZ(PtySession& game, bool inBackgroundFirst, const termios& found) {
+    if (inBackgroundFirst) {
+        // As a shell does at a stop, then at bg: the game, which needs the terminal, stops
+        // again at its read, leaving the shell's modes alone.
+        ASSERT_TRUE(game.shellTakesTerminal());
+        ASSERT_TRUE(game.continueInBackground());
+        ASSERT_TRUE(game.waitStopped());
+        expectSameModes(found, game.modes());
+    }
+    ASSERT_TRUE(game.continueInForeground());
+}
+
 TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_goes_on) {
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        TempWorkDir dir;
+        // Stopped only as a shell's job: a stop signal is ignored in a group no shell looks
+        // after.
+        PtySession game(reversiBinary(), dir.path(), {}, true);
+        const termios before = game.startModes();
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send(fourByFourGame);
+        ASSERT_TRUE(game.waitForKeyRead());
+
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        expectSameModes(before, game.modes());
+
+        continueAfterCtrlZ(game, inBackgroundFirst, before);
+        ASSERT_TRUE(game.waitForKeyRead()) << "not in key mode after fg";
+        expectKeyMode(game.modes());
+        game.takeOutput();
+        game.send("d");
+        ASSERT_TRUE(game.waitForKeyRead());
+        const std::string screen = game.takeOutput();
+        EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
+        EXPECT_EQ(screenNow(game), shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                                          {".x..", "+WB.", ".BW+", "..+."})));
+
+        game.sendSignal(SIGTERM);
+        const ExitStatus status = game.wait();
+        EXPECT_EQ(status.code, 128 + SIGTERM);
+        expectSameModes(before, game.modes());
+    }
+}
+
+// A read in the background fails with EIO, where it would stop the game, when SIGTTIN is
+// ignored: the game waits for fg rather than taking that for the end of its input.
+TEST(reliability_test, a_game_continued_in_the_background_that_cannot_stop_waits_for_fg) {
     TempWorkDir dir;
-    // Stopped only as a shell's job: a stop signal is ignored in a group no shell looks after.
-    PtySession game(reversiBinary(), dir.path(), {}, true);
+    PtySession game("/bin/sh", dir.path(), {"-c", "trap '' TTIN; exec '" + reversiBinary() + "'"},
+                    true);
     const termios before = game.startModes();
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
-
     game.sendSignal(SIGTSTP);
     ASSERT_TRUE(game.waitStopped());
-    expectSameModes(before, game.modes());
-
-    game.sendSignal(SIGCONT);
-    ASSERT_TRUE(game.waitForKeyRead());
-    expectKeyMode(game.modes());
+    // The stop shows the terminal's cursor, which the board hid: waited for as text, as a
+    // stopped game comes to no read.
+    ASSERT_TRUE(game.waitFor(showCursor));
     game.takeOutput();
-    game.send("d");
-    ASSERT_TRUE(game.waitFor("│ . x . . │ "));
-    ASSERT_TRUE(game.waitForKeyRead());
-    const std::string screen = game.takeOutput();
-    EXPECT_EQ(screen.find('d'), std::string::npos) << "the key was echoed:\n" << screen;
-    EXPECT_EQ(screenNow(game),
-              playingView("Ann", {"Ann", 2}, {"Bob", 2}, {".x..", "+WB.", ".BW+", "..+."}));
-
-    game.sendSignal(SIGTERM);
-    const ExitStatus status = game.wait();
-    EXPECT_EQ(status.code, 128 + SIGTERM);
+    ASSERT_TRUE(game.shellTakesTerminal());
+    const long reads = finishedReads(game.pid());
+    ASSERT_TRUE(game.continueInBackground());
+    // Failed, waited, and tried again, without touching the shell's terminal.
+    ASSERT_TRUE(game.waitUntil([&](const std::string&) {
+        return finishedReads(game.pid()) >= reads + 2;
+    })) << "the game did not read again";
     expectSameModes(before, game.modes());
+    EXPECT_EQ(game.takeOutput(), "") << "drawn in the background";
+
+    ASSERT_TRUE(game.continueInForeground());
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.send("d");
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(screenNow(game), shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                                      {".x..", "+WB.", ".BW+", "..+."})));
+    game.sendSignal(SIGTERM);
+    EXPECT_EQ(game.wait().code, 128 + SIGTERM);
+}
+
+// The terminal's window closed: the read fails (EIO) or ends, SIGHUP comes, in either order;
+// the game ends as SIGHUP ends it.
+TEST(reliability_test, a_terminal_that_hangs_up_ends_the_game_as_sighup_does) {
+    for (const bool duringKeyRead : {true, false}) {
+        SCOPED_TRACE(duringKeyRead ? "during a key read" : "during a line read");
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        if (duringKeyRead) {
+            game.send(fourByFourGame);
+            ASSERT_TRUE(game.waitForKeyRead());
+        }
+        game.hangUp();
+        const ExitStatus status = game.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 128 + SIGHUP);
+    }
 }
 
 // A signal that ends the read at a prompt leaves EINTR behind: no file loop after it may take
@@ -186,7 +263,7 @@ TEST(reliability_test, a_resize_or_a_stop_at_a_prompt_leaves_help_and_history_to
                 game.send(line);
             }
             ASSERT_TRUE(game.waitForKeyRead()) << "the screen did not finish";
-            EXPECT_EQ(screenNow(game), screen.shown);
+            EXPECT_EQ(screenNow(game), shownFresh(screen.shown));
             game.send("x");
         }
         ASSERT_TRUE(game.waitForLineRead());
@@ -205,7 +282,9 @@ TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_r
         "/bin/sh", dir.path(),
         {"-c", "('" + reversiBinary() + "'; echo \"game status $?\" >&2) | sed '/ turn :/q'"});
     const termios before = shell.startModes();
-    ASSERT_TRUE(shell.waitFor("4.Exit"));
+    // The game runs under the shell, which is the process the session sees: the game's reads
+    // cannot be watched, so its menu is waited for.
+    ASSERT_TRUE(shell.waitFor(onTerminal(mainMenu)));
     shell.send(fourByFourGame);
     // A key at a time until the game, writing the screen it brings, finds the reader gone.
     ExitStatus status;
@@ -222,7 +301,7 @@ TEST(reliability_test, output_piped_to_a_program_that_ends_leaves_the_terminal_r
 TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.makeNonBlocking();
     // Lines and keys typed one at a time, each into a read that finds nothing waiting first.
     for (const std::string line : {"1\n", "4\n", "2\n", "Ann\n", "Bob\n"}) {
@@ -231,12 +310,14 @@ TEST(reliability_test, a_terminal_left_non_blocking_still_waits_for_the_user) {
     }
     ASSERT_TRUE(game.waitForKeyRead()) << "the game took a terminal with nothing typed yet for "
                                           "the end of input";
-    EXPECT_EQ(screenNow(game), bareBoard({"....", ".WB.", ".BW.", "...."}));
-    // Many screens at once, more than the terminal holds before the game must wait to write.
+    EXPECT_EQ(screenNow(game), shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})));
+    // Many screens at once, more than the terminal holds before the game must wait to write:
+    // each press moves the x, and is one write of what changed.
+    const long writes = finishedWrites(game.pid());
     game.send(std::string(400, 'd'));
-    for (int screen = 0; screen < 400; ++screen) {
-        ASSERT_TRUE(game.waitFor(" turn :")) << "screen " << screen + 1;
-    }
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(finishedWrites(game.pid()), writes + 400);
+    EXPECT_NE(screenNow(game).find(" turn :"), std::string::npos);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
 }
@@ -295,11 +376,12 @@ struct FileFault {
 void playTwoByTwoGame(PtySession& game, const std::string& first, const std::string& second) {
     game.send("1\n2\n2\n" + first + "\n" + second + "\n");
     ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_EQ(clearSequence + screenNow(game),
-              finishedScreen({"WB", "BW"}, " DRAW !", {first, 2}, {second, 2}) + historyMissing);
+    EXPECT_EQ(screenNow(game),
+              shownFresh(finishedScreen({"WB", "BW"}, " DRAW !", {first, 2}, {second, 2}) +
+                         historyMissing));
     game.send("x");
     ASSERT_TRUE(game.waitForLineRead());
-    EXPECT_EQ(screenNow(game), mainMenu);
+    EXPECT_EQ(screenNow(game), shownFresh(mainMenu));
 }
 
 // Two games in the folder, each ending with the history file's message; the history file
@@ -307,7 +389,7 @@ void playTwoByTwoGame(PtySession& game, const std::string& first, const std::str
 void playTwoGamesWithoutHistory(const std::string& folder) {
     {
         PtySession game(reversiBinary(), folder);
-        ASSERT_TRUE(game.waitFor("4.Exit"));
+        ASSERT_TRUE(game.waitForLineRead());
         playTwoByTwoGame(game, "Ann", "Bob");
         playTwoByTwoGame(game, "Cid", "Dee");
         game.send("4\n");
@@ -382,7 +464,7 @@ TEST(reliability_test, games_ending_at_the_same_moment_each_leave_one_whole_reco
 // ---------------------------------------------------------------------------------------------
 // What a user can type, or leave in the game's files, by accident
 
-const std::string exitScreen = "4.Exit\n" + clearSequence;
+const std::string exitScreen = mainMenu + clearSequence;
 
 TEST(reliability_test, a_one_megabyte_name_plays_a_whole_game_and_is_recorded_whole) {
     TempWorkDir dir;
@@ -408,11 +490,10 @@ TEST(reliability_test, a_one_megabyte_line_at_a_numeric_prompt_is_one_refused_en
         std::string shown;  // what shows the entry was refused and the program went on
     };
     const Prompt prompts[] = {
-        {"main menu", "", "\n4\n", "4.Exit\n" + clearSequence + clearSequence + mainMenu},
-        {"board size", "1\n", "\n2\n3\n4\n", "Invalid Pleas Enter Size Of Game\n"},
-        {"mode", "1\n4\n", "\n4\n", "2.Two players\n" + clearSequence + mainMenu},
-        {"history menu", "3\n", "\n1\nx4\n",
-         "2.Delete Game History\n" + clearSequence + "1.Report Game History\n"},
+        {"main menu", "", "\n4\n", mainMenu + clearSequence + clearSequence + mainMenu},
+        {"board size", "1\n", "\n2\n3\n4\n", invalidSizePrompt},
+        {"mode", "1\n4\n", "\n4\n", modeMenu + clearSequence + mainMenu},
+        {"history menu", "3\n", "\n1\nx4\n", historyMenu + clearSequence + historyMenu},
     };
     for (const char filler : {'9', 'x'}) {
         const std::string line(std::size_t{1} << 20, filler);
@@ -437,7 +518,7 @@ TEST(reliability_test, every_byte_value_at_every_prompt_and_as_keys_ends_normall
     };
     const Place places[] = {
         {"main menu", bytes + "\n4\n", exitScreen},
-        {"board size", "1\n" + bytes + "\n2\n3\n4\n", "Invalid Pleas Enter Size Of Game\n"},
+        {"board size", "1\n" + bytes + "\n2\n3\n4\n", invalidSizePrompt},
         {"mode", "1\n4\n" + bytes + "\n4\n", exitScreen},
         // Control characters are dropped from a name: the bytes make one, of printable ASCII
         // and the bytes after the C1 controls (no UTF-8, so kept as typed).
@@ -466,7 +547,7 @@ TEST(reliability_test, every_byte_value_typed_as_keys_at_a_terminal_is_taken_as_
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
     const termios before = game.startModes();
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
     // The terminal's own signal keys stay signals, as they should; every other byte is a key.
@@ -483,8 +564,8 @@ TEST(reliability_test, every_byte_value_typed_as_keys_at_a_terminal_is_taken_as_
     ASSERT_TRUE(game.waitForKeyRead());
     game.takeOutput();
     game.send("d");
-    ASSERT_TRUE(game.waitFor(" turn :"));
     ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_NE(screenNow(game).find(" turn :"), std::string::npos);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
     expectSameModes(before, game.modes());
@@ -493,23 +574,22 @@ TEST(reliability_test, every_byte_value_typed_as_keys_at_a_terminal_is_taken_as_
 TEST(reliability_test, a_key_held_down_at_a_terminal_redraws_once_for_every_press) {
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
     constexpr int presses = 10000;
     constexpr int burst = 250;  // what the terminal holds while the game draws
+    // Each press moves the x, so each is one write of what changed.
+    const long writes = finishedWrites(game.pid());
     for (int sent = 0; sent < presses; sent += burst) {
         game.send(std::string(burst, 'd'));
-        for (int k = 0; k < burst; ++k) {
-            ASSERT_TRUE(game.waitFor(" turn :")) << "screen " << sent + k + 1;
-        }
         ASSERT_TRUE(game.waitForKeyRead());
+        // Everything drawn up to the key read is in: a screen for each press, no more.
+        ASSERT_EQ(finishedWrites(game.pid()), writes + sent + burst)
+            << "after " << sent + burst << " presses";
     }
-    // Everything drawn up to the last key read is in.
-    EXPECT_EQ(countOccurrences(game.takeOutput(), " turn :"), 0u)
-        << "more screens than key presses";
     // 10,000 steps right on a row of four end where they began.
-    EXPECT_NE(screenNow(game).find("│ x + . . │ \n"), std::string::npos);
+    EXPECT_NE(screenNow(game).find("│ x + . . │\n"), std::string::npos);
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
 }
@@ -682,7 +762,7 @@ std::unique_ptr<PtySession> startUnderFileSizeLimit(rlim_t bytes, const std::str
 
 // Two games whose records find no room, each told so on its result screen, then Exit.
 void playTwoGamesWhoseRecordsFail(PtySession& game) {
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     playTwoByTwoGame(game, "Ann", "Bob");
     playTwoByTwoGame(game, "Cid", "Dee");
     game.send("4\n");
@@ -772,7 +852,7 @@ TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history)
     ASSERT_EQ(held.whyNot(), "");
 
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit"));
+    ASSERT_TRUE(game.waitForLineRead());
     // The record's time is the game's end, before it waits for the file.
     const std::string before = localTimeText();
     game.send(twoByTwoGame);
@@ -783,8 +863,8 @@ TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history)
 
     held.release();
     ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_EQ(clearSequence + screenNow(game),
-              finishedScreen({"WB", "BW"}, " DRAW !", {"Ann", 2}, {"Bob", 2}));
+    EXPECT_EQ(screenNow(game),
+              shownFresh(finishedScreen({"WB", "BW"}, " DRAW !", {"Ann", 2}, {"Bob", 2})));
     const std::string now = readFile("GameHistory.txt");
     ASSERT_EQ(now.compare(0, history.size(), history), 0);
     expectRecords(now.substr(history.size()), {{"Ann", "Bob", 2, " Draw !", 2, 2, ""}}, before,
@@ -806,16 +886,19 @@ TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_wr
     ASSERT_TRUE(deleting.waitForLineRead());
     ending.send(twoByTwoGame);
     deleting.send("3\n2\n");
+    // Both then wait on the lock, in no read: what they show first is waited for.
     ASSERT_TRUE(ending.waitFor("Bob scores :2\r\n"));
     ASSERT_TRUE(deleting.waitFor(screenStartAtTerminal));
-    // Keys typed while the game waits for the file are kept for the pause after it.
+    // Keys typed while the game waits for the file are kept for the pause after it: each game
+    // gives up on the file, says so, takes the key and reads the main menu's next line.
     ending.send("x");
     deleting.send("x");
-    ASSERT_TRUE(ending.waitFor(onTerminal(historyMissing), 20000));
-    ASSERT_TRUE(deleting.waitFor(historyNotDeleted, 20000));
+    ASSERT_TRUE(ending.waitForLineRead(20000));
+    ASSERT_TRUE(deleting.waitForLineRead(20000));
+    EXPECT_NE(ending.output().find(onTerminal(historyMissing)), std::string::npos);
+    EXPECT_NE(deleting.output().find(historyNotDeleted), std::string::npos);
     for (PtySession* game : {&ending, &deleting}) {
-        ASSERT_TRUE(game->waitForLineRead());
-        EXPECT_EQ(screenNow(*game), mainMenu);
+        EXPECT_EQ(screenNow(*game), shownFresh(mainMenu));
         game->send("4\n");
         expectEndedNormally(game->wait());
     }
@@ -943,6 +1026,158 @@ TEST(reliability_test, output_that_cannot_be_written_ends_the_game_with_status_1
                              "Bob\r\nreversi: cannot write to standard output: File too large\r\n"))
             << shell->output();
         expectSameModes(before, shell->modes());
+    }
+}
+
+TEST(reliability_test, input_that_cannot_be_read_ends_the_game_with_status_1_and_its_reason) {
+    const std::string game = shellWord(reversiBinary());
+    struct InputCase {
+        const char* redirection;
+        const char* reason;
+    };
+    const InputCase cases[] = {
+        {"<&-", "Bad file descriptor"},  // closed
+        {"</", "Is a directory"},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.redirection);
+        TempWorkDir dir;
+        PtySession shell("/bin/sh", dir.path(), {"-c", "exec " + game + " " + c.redirection});
+        const termios before = shell.startModes();
+        const ExitStatus status = shell.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 1);
+        EXPECT_EQ(screenNow(shell),
+                  shownFresh(mainMenu + "reversi: cannot read standard input: " + c.reason + "\n"));
+        expectSameModes(before, shell.modes());
+    }
+}
+
+// Output closed at start goes nowhere, as to the null device; no file the game opens takes its
+// place, so the history record is whole.
+TEST(reliability_test, a_game_with_its_output_closed_plays_on_and_records_its_result) {
+    TempWorkDir dir;
+    PtySession shell("/bin/sh", dir.path(), {"-c", "exec " + shellWord(reversiBinary()) + " >&-"});
+    shell.send(twoByTwoGame);
+    ASSERT_TRUE(shell.waitForKeyRead());
+    shell.send("x4\n");
+    expectEndedNormally(shell.wait());
+    EXPECT_EQ(shell.output().find("1.Newgame"), std::string::npos) << "only the typing echoed";
+    const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, "Ann");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output that is not taken
+
+// The CPU time the process has used, in clock ticks; -1 where that cannot be told.
+long cpuTicks(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return -1;
+    }
+    // After the name: state, then fields 4 to 13, then user and system time.
+    std::istringstream fields(stat.substr(nameEnd + 2));
+    std::string field;
+    for (int skipped = 0; skipped < 11; ++skipped) {
+        fields >> field;
+    }
+    long user = -1;
+    long system = -1;
+    fields >> user >> system;
+    return fields ? user + system : -1;
+}
+
+// Sleeping in a write to the terminal, or in a wait until it takes output.
+bool waitsToWrite(pid_t pid) {
+    long number = -1;
+    std::string arguments[5];
+    if (!sleepingCall(pid, number, arguments)) {
+        return false;
+    }
+    const bool select = number == SYS_pselect6
+#ifdef SYS_select
+                        || number == SYS_select
+#endif
+        ;
+    return (number == SYS_write && arguments[0] == "0x1") || (select && arguments[0] == "0x2");
+}
+
+// The help text fills the terminal, which the test does not read for two seconds: the game
+// sleeps until it takes output again, whether its writes block or, on a terminal left
+// non-blocking, fail until a wait for room. Then the text comes whole.
+TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spinning) {
+    for (const bool nonBlocking : {false, true}) {
+        SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+        TempWorkDir dir;
+        writeFile("Help.txt", std::string(1 << 20, 'h') + "\n");
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        if (nonBlocking) {
+            game.makeNonBlocking();
+        }
+        game.send("2\n");
+        const Deadline blocked(5000);
+        while (!waitsToWrite(game.pid()) && !blocked.passed()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(waitsToWrite(game.pid())) << "the game does not wait to write";
+        const long before = cpuTicks(game.pid());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const long used = cpuTicks(game.pid()) - before;
+        ASSERT_GE(before, 0);
+        // Under 1% of the 2 s.
+        EXPECT_LT(used * 1000 / sysconf(_SC_CLK_TCK), 20) << used << " ticks in 2 s";
+        ASSERT_TRUE(game.waitForKeyRead(20000));
+        // Broken into rows of the window's width, each erased as it begins: every letter once.
+        const std::string& shown = game.output();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), 'h'), 1 << 20);
+    }
+}
+
+// The status a shell reports for a program ended by SIGPIPE, however the program's parent left
+// that signal: the game finds the reader of its output gone at its first screen.
+TEST(reliability_test, output_to_a_closed_pipe_ends_with_status_141_however_sigpipe_was_left) {
+    enum class Left { asDefault, ignored, blocked };
+    for (const Left left : {Left::asDefault, Left::ignored, Left::blocked}) {
+        SCOPED_TRACE(left == Left::ignored   ? "ignored"
+                     : left == Left::blocked ? "blocked"
+                                             : "default");
+        TempWorkDir dir;
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        // The reader is gone before the game starts.
+        close(output[0]);
+        const std::string game = reversiBinary();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGPIPE, left == Left::ignored ? SIG_IGN : SIG_DFL);
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            sigprocmask(left == Left::blocked ? SIG_BLOCK : SIG_UNBLOCK, &pipeSignal, nullptr);
+            const int nothing = open("/dev/null", O_RDONLY);
+            dup2(nothing, STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            close(output[1]);
+            execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(output[1]);
+        int raw = 0;
+        const Deadline deadline(5000);
+        while (waitpid(pid, &raw, WNOHANG) == 0 && !deadline.passed()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (deadline.passed()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+        }
+        const ExitStatus status = exitStatusOf(raw);
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, 128 + SIGPIPE);
     }
 }
 

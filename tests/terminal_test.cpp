@@ -1,9 +1,11 @@
 // The console at a real terminal: the built game in a pseudo-terminal, keys typed as a
 // terminal sends them, and what reaches the screen counted and compared.
 #include "deadline.h"
+#include "history_record.h"
 #include "process.h"
 #include "pty_session.h"
 #include "screens.h"
+#include "terminal_emulator.h"
 #include "test_support.h"
 #include "text_helpers.h"
 
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -26,14 +29,6 @@ namespace {
 
 // Main menu, a 4 x 4 board, two players: the game then waits for the first key.
 const std::string fourByFourGame = "1\n4\n2\nAnn\nBob\n";
-// How a screen whose last line ends with a newline ends at the terminal: the terminal's
-// output processing turns the newline into CR LF; the next line is erased, and all below it.
-const std::string screenEnd = "\r\n\x1b[K\x1b[J";
-
-// How a screen of the 4 x 4 board ends at the terminal: the bottom border, and the rest of
-// the screen erased.
-const std::string fourByFourEnd = "└─────────┘" + screenEnd;
-
 // Waits for the screen the game draws again by itself (after a resize, or a stop and fg):
 // once it has written that screen and waits for the next key, all it printed is taken.
 std::string redrawnScreen(PtySession& game, long writesBefore) {
@@ -108,6 +103,8 @@ long nextByteWaitMs(PtySession& game) {
         if (timeout >= 0) {
             return timeout;
         }
+        // A millisecond between looks, taking what the game prints meanwhile: the select is
+        // seen in /proc, not on the screen.
         game.waitUntil([](const std::string&) { return false; }, 1);
     }
     return -1;
@@ -121,13 +118,17 @@ public:
     // looks after.
     explicit FourByFourGame(bool asShellJob = false)
         : game_(reversiBinary(), dir_.path(), {}, asShellJob) {
-        EXPECT_TRUE(game_.waitFor("4.Exit"));
+        EXPECT_TRUE(game_.waitForLineRead());
         game_.send(fourByFourGame);
         EXPECT_TRUE(game_.waitForKeyRead());
-        EXPECT_TRUE(endsWith(game_.takeOutput(), fourByFourEnd));
+        EXPECT_EQ(shown(), shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})));
+        game_.takeOutput();
     }
 
     PtySession& session() { return game_; }
+
+    // What the terminal shows now.
+    std::string shown() const { return shownAfter(game_.output()); }
 
     // Presses a key and returns all it brings, once the game waits for the next key.
     std::string press(const std::string& key) {
@@ -136,10 +137,10 @@ public:
         return game_.takeOutput();
     }
 
-    // The playing view after one key, as the game draws it; the reference for redraws.
+    // The playing view the terminal shows after one key.
     std::string viewAfter(const std::string& key) {
-        const std::string view = press(key);
-        EXPECT_TRUE(endsWith(view, fourByFourEnd)) << testing::PrintToString(view);
+        press(key);
+        const std::string view = shown();
         EXPECT_NE(view.find("Ann turn :"), std::string::npos) << view;
         return view;
     }
@@ -172,15 +173,15 @@ TEST(terminal_test, an_arrow_whose_bytes_come_apart_is_one_arrow) {
         }
     }
     ASSERT_TRUE(session.waitForKeyRead());
-    EXPECT_TRUE(session.waitUntil([&](const std::string& shown) { return endsWith(shown, up); }))
-        << "not one Up: " << testing::PrintToString(session.takeOutput());
+    EXPECT_EQ(game.shown(), up) << "not one Up";
 }
 
 TEST(terminal_test, a_lone_escape_is_one_key_without_waiting_for_the_next) {
     FourByFourGame game;
     const std::string view = game.viewAfter("x");
     // Told after the wait for the rest of a sequence, not when some later key comes.
-    EXPECT_EQ(game.press("\x1b"), view);
+    game.press("\x1b");
+    EXPECT_EQ(game.shown(), view);
 }
 
 // Mouse reports and terminals' answers (left on, or asked for, by a program run before) are
@@ -190,12 +191,14 @@ TEST(terminal_test, answers_and_mouse_reports_are_one_key_and_rxvt_arrows_steer)
     const std::string still = game.viewAfter("x");
     for (const std::string other :
          {"\x1b]11;rgb:dddd/dddd/dddd\x1b\\", "\x1b[M ad", "\x1bP1$r0m\x1b\\"}) {
-        EXPECT_EQ(game.press(other), still) << testing::PrintToString(other);
+        game.press(other);
+        EXPECT_EQ(game.shown(), still) << testing::PrintToString(other);
     }
     const std::string up = game.viewAfter("w");
     for (const std::string arrow : {"\x1b[a", "\x1bOa", "\x1b\x1b[A"}) {
         game.viewAfter("s");
-        EXPECT_EQ(game.press(arrow), up) << testing::PrintToString(arrow);
+        game.press(arrow);
+        EXPECT_EQ(game.shown(), up) << testing::PrintToString(arrow);
     }
 }
 
@@ -246,7 +249,8 @@ TEST(terminal_test, each_key_press_reaches_the_terminal_in_one_write) {
 }
 
 // Clearing the whole display would push the old screen into many terminals' scrollback, one
-// screen per key. The screen itself is the one the game prints through a pipe.
+// screen per key. The screen itself is the one the game prints through a pipe; drawn whole
+// (Ctrl-L), it is overwritten from the top left, with the cursor hidden again.
 TEST(terminal_test, a_redraw_overwrites_the_screen_from_the_top_left) {
     TempWorkDir dir;
     const PipedRun piped = runPiped(reversiBinary(), dir.path(), fourByFourGame + "d");
@@ -254,105 +258,11 @@ TEST(terminal_test, a_redraw_overwrites_the_screen_from_the_top_left) {
     ASSERT_NE(pipedView.find("│ . x . . │ \n"), std::string::npos) << pipedView;
 
     FourByFourGame game;
-    const std::string expected = sentToTerminal(clearSequence + pipedView);
-    EXPECT_EQ(game.press("d"), expected);
+    game.press("d");
+    EXPECT_EQ(game.shown(), shownFresh(pipedView));
+    EXPECT_EQ(game.press("\x0c"), hideCursor + sentToTerminal(clearSequence + pipedView));
     EXPECT_EQ(game.session().output().find(clearSequence), std::string::npos);
 }
-
-// What a terminal shows after it is sent some bytes: as much of one as the game's output
-// needs (characters, CR, LF, the cursor home, erasing a line or the screen), so a test can see
-// what is left on the screen. A line feed on the last line scrolls a line into the history.
-class TerminalScreen {
-public:
-    TerminalScreen(int lines, int columns)
-        : cells_(static_cast<std::size_t>(lines),
-                 std::vector<std::string>(static_cast<std::size_t>(columns), " ")) {}
-
-    void show(const std::string& bytes) {
-        for (std::size_t k = 0; k < bytes.size(); ++k) {
-            if (bytes[k] == '\x1b' && k + 1 < bytes.size() && bytes[k + 1] == '[') {
-                std::size_t end = k + 2;
-                while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) {
-                    ++end;
-                }
-                control(bytes.substr(k + 2, end - k - 2), end < bytes.size() ? bytes[end] : 0);
-                k = end;
-            } else if (bytes[k] == '\r') {
-                column_ = 0;
-            } else if (bytes[k] == '\n') {
-                lineFeed();
-            } else if ((static_cast<unsigned char>(bytes[k]) & 0xc0) == 0x80 && column_ > 0) {
-                cell(line_, column_ - 1) += bytes[k];  // the rest of a UTF-8 character
-            } else {
-                put(bytes[k]);
-            }
-        }
-    }
-
-    // The lines shown, without the blanks at their ends.
-    std::vector<std::string> lines() const {
-        std::vector<std::string> shown;
-        for (const auto& row : cells_) {
-            std::string line;
-            for (const std::string& character : row) {
-                line += character;
-            }
-            shown.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-        }
-        return shown;
-    }
-
-    int scrolledIntoHistory() const { return scrolled_; }
-
-private:
-    std::string& cell(std::size_t line, std::size_t column) { return cells_[line][column]; }
-
-    void put(char character) {
-        if (column_ == cells_[0].size()) {
-            column_ = 0;
-            lineFeed();
-        }
-        cell(line_, column_++) = std::string(1, character);
-    }
-
-    void lineFeed() {
-        if (line_ + 1 < cells_.size()) {
-            ++line_;
-            return;
-        }
-        cells_.erase(cells_.begin());
-        cells_.emplace_back(cells_[0].size(), " ");
-        ++scrolled_;
-    }
-
-    void eraseLine(std::size_t line, std::size_t from) {
-        for (std::size_t column = from; column < cells_[line].size(); ++column) {
-            cell(line, column) = " ";
-        }
-    }
-
-    void control(const std::string& parameters, char final) {
-        if (final == 'H' && parameters.empty()) {
-            line_ = 0;
-            column_ = 0;
-        } else if (final == 'K' && parameters.empty()) {
-            eraseLine(line_, column_);
-        } else if (final == 'J') {
-            const bool all = parameters == "2";
-            eraseLine(line_, all ? 0 : column_);
-            for (std::size_t line = all ? 0 : line_ + 1; line < cells_.size(); ++line) {
-                eraseLine(line, 0);
-            }
-        } else if (final != 'm') {
-            ADD_FAILURE() << "a control sequence the game does not send: " << parameters << final;
-        }
-    }
-
-    std::vector<std::vector<std::string>> cells_;
-    std::size_t line_ = 0;
-    std::size_t column_ = 0;
-    int scrolled_ = 0;
-};
 
 // The main menu drawn over the help text: nothing of the longer, wider screen is left, and
 // nothing went into the terminal's history.
@@ -364,56 +274,68 @@ TEST(terminal_test, a_smaller_screen_leaves_nothing_of_the_one_before) {
     }
     writeFile("Help.txt", help);
     PtySession game(reversiBinary(), dir.path());
+    // Resized in the first read, so that the resize is seen to end it; the menu is drawn
+    // again.
+    ASSERT_TRUE(game.waitForLineRead());
     game.resize(24, 80);
-    ASSERT_TRUE(game.waitFor("4.Exit" + screenEnd));
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
     game.send("k");
-    ASSERT_TRUE(game.waitFor("4.Exit" + screenEnd));
-    TerminalScreen screen(24, 80);
-    screen.show(game.output());
-    std::vector<std::string> expected = {"1.Newgame", "2.Help", "3.Game History", "4.Exit"};
+    ASSERT_TRUE(game.waitForLineRead());
+    TerminalEmulator screen(24, 80);
+    screen.feed(game.output());
+    std::vector<std::string> expected = splitLines(mainMenu);
     expected.resize(24);
     EXPECT_EQ(screen.lines(), expected);
     EXPECT_EQ(screen.scrolledIntoHistory(), 0);
 }
 
+// The terminal's content is not known after either: the screen is drawn whole, as Ctrl-L
+// draws it.
 TEST(terminal_test, a_resize_during_a_key_read_draws_the_screen_again) {
     FourByFourGame game;
-    const std::string view = game.viewAfter("d");
+    game.viewAfter("d");
+    const std::string whole = game.press("\x0c");
     PtySession& session = game.session();
     const long writes = finishedWrites(session.pid());
     session.resize(30, 100);
-    EXPECT_EQ(redrawnScreen(session, writes), view);
+    EXPECT_EQ(redrawnScreen(session, writes), whole);
 }
 
-TEST(terminal_test, ctrl_z_and_fg_draw_the_screen_again) {
-    FourByFourGame game(true);
-    const std::string view = game.viewAfter("d");
-    PtySession& session = game.session();
-    const long writes = finishedWrites(session.pid());
-    session.sendSignal(SIGTSTP);
-    ASSERT_TRUE(session.waitStopped());
-    session.sendSignal(SIGCONT);
-    EXPECT_EQ(redrawnScreen(session, writes), view);
-}
-
-// How every screen of a 20 x 20 board ends at the terminal.
-std::string twentyByTwentyEnd() {
-    std::string border = "└";
-    for (int k = 0; k < 41; ++k) {
-        border += "─";
+// Stopped (Ctrl-Z), then continued at once in the foreground (fg), or first in the
+// background (bg), where the game, which needs the terminal, stops again at its read.
+void continueAfterCtrlZ(PtySession& game, bool inBackgroundFirst) {
+    if (inBackgroundFirst) {
+        ASSERT_TRUE(game.shellTakesTerminal());
+        ASSERT_TRUE(game.continueInBackground());
+        ASSERT_TRUE(game.waitStopped());
     }
-    return border + "┘" + screenEnd;
+    ASSERT_TRUE(game.continueInForeground());
 }
 
-// Types the keys one by one, each once the game waits for it; the screen each brings ends
-// with end.
-void typeKeys(PtySession& game, const std::string& keys, const std::string& end) {
+// Drawn once, after fg: nothing is drawn over the shell while the game is in the background.
+TEST(terminal_test, ctrl_z_and_fg_draw_the_screen_again) {
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        FourByFourGame game(true);
+        game.viewAfter("d");
+        const std::string whole = game.press("\x0c");
+        PtySession& session = game.session();
+        const long writes = finishedWrites(session.pid());
+        session.sendSignal(SIGTSTP);
+        ASSERT_TRUE(session.waitStopped());
+        continueAfterCtrlZ(session, inBackgroundFirst);
+        // The shell gets the terminal's cursor shown; the screen drawn after fg hides it
+        // again.
+        EXPECT_EQ(redrawnScreen(session, writes), showCursor + whole);
+    }
+}
+
+// Types the keys one by one, each once the game waits for it.
+void typeKeys(PtySession& game, const std::string& keys) {
     for (char key : keys) {
         game.send(std::string(1, key));
         ASSERT_TRUE(game.waitForKeyRead());
-        ASSERT_TRUE(game.waitFor(end));
     }
 }
 
@@ -423,9 +345,8 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     PtySession big(reversiBinary(), dir.path());
     big.send(twentyByTwenty);
     ASSERT_TRUE(big.waitForKeyRead());
-    ASSERT_TRUE(big.waitFor(twentyByTwentyEnd()));
-    typeKeys(big, "dd", twentyByTwentyEnd());
-    const std::string view = big.output().substr(big.output().rfind(screenStartAtTerminal));
+    typeKeys(big, "dd");
+    const std::string view = shownAfter(big.output());
     // Turn line, scores, 22 board lines, the blank lines and the cursor's line; 44 columns.
     const std::string notice =
         sentToTerminal(clearSequence + "Make the terminal at least 28 lines by 44 columns\n");
@@ -435,20 +356,25 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     game.send(twentyByTwenty);
     ASSERT_TRUE(game.waitForKeyRead());
     // The bare board of the first screen fits in 24 lines; the playing view does not. Keys
-    // are taken all the same.
-    ASSERT_TRUE(game.waitFor(twentyByTwentyEnd()));
+    // are taken all the same. With no board, the terminal's cursor is shown.
+    EXPECT_EQ(shownAfter(game.output()).find("Make the terminal"), std::string::npos);
     game.takeOutput();
     for (int press = 0; press < 2; ++press) {
         game.send("d");
         ASSERT_TRUE(game.waitForKeyRead());
-        EXPECT_EQ(game.takeOutput(), notice);
+        EXPECT_EQ(game.takeOutput(), (press == 0 ? showCursor : "") + notice);
     }
     long writes = finishedWrites(game.pid());
     game.resize(27, 44);
-    EXPECT_EQ(redrawnScreen(game, writes), notice);
+    // Broken between words to fit.
+    EXPECT_EQ(
+        redrawnScreen(game, writes),
+        sentToTerminal(clearSequence + "Make the terminal at least 28 lines by 44\ncolumns\n"));
     writes = finishedWrites(game.pid());
     game.resize(28, 44);
-    EXPECT_EQ(redrawnScreen(game, writes), view);
+    const std::string redrawn = redrawnScreen(game, writes);
+    EXPECT_EQ(redrawn.substr(0, hideCursor.size()), hideCursor);
+    EXPECT_EQ(shownAfter(game.output()), view);
 }
 
 std::size_t columnsOf(const std::string& line) {
@@ -467,16 +393,18 @@ TEST(terminal_test, the_shipped_help_fits_a_terminal_of_80_by_24) {
     ASSERT_FALSE(help.empty()) << shipped;
     writeFile("Help.txt", help);
     PtySession game(reversiBinary(), dir.path());
+    // Resized in the first read, so that the resize is seen to end it.
+    ASSERT_TRUE(game.waitForLineRead());
     game.resize(24, 80);
-    ASSERT_TRUE(game.waitFor("4.Exit"));
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
-    const std::size_t lastLine = help.rfind('\n', help.size() - 2) + 1;
-    ASSERT_TRUE(game.waitFor(help.substr(lastLine, help.size() - 1 - lastLine) + screenEnd));
     // Shown whole; the pause waits on the line after it.
-    const std::string shown = lastFrame(fromTerminal(game.output()));
-    EXPECT_EQ(shown, help);
-    const std::vector<std::string> lines = splitLines(shown);
+    TerminalEmulator terminal(24, 80);
+    terminal.feed(game.output());
+    EXPECT_EQ(terminal.text(), shownFresh(help, 24, 80));
+    EXPECT_EQ(terminal.scrolledIntoHistory(), 0);
+    EXPECT_EQ(terminal.cursorLine(), static_cast<int>(splitLines(help).size()));
+    const std::vector<std::string> lines = splitLines(help);
     EXPECT_LE(lines.size(), 22u);
     for (const std::string& line : lines) {
         EXPECT_LE(columnsOf(line), 80u) << line;
@@ -491,10 +419,18 @@ TEST(terminal_test, a_paste_of_many_keys_loses_none_and_echoes_none) {
     constexpr int keys = 20000;
     FourByFourGame game;
     PtySession& session = game.session();
-    const std::string view = game.viewAfter("x");
+    game.viewAfter("d");
+    game.viewAfter("a");
+    // Right and back: each key moves the x, and sends the same change each time.
+    std::string view = game.press("d");
+    view += game.press("a");
+    std::string pairs;
+    for (int k = 0; k < keys / 2; ++k) {
+        pairs += "da";
+    }
     std::atomic<bool> pasted{false};
     std::thread paste([&] {
-        session.send(std::string(keys, 'x'));
+        session.send(pairs);
         pasted = true;
     });
     // The screens are read meanwhile, or the game would wait to write them; taken as they
@@ -510,8 +446,8 @@ TEST(terminal_test, a_paste_of_many_keys_loses_none_and_echoes_none) {
     paste.join();
     ASSERT_TRUE(session.waitForKeyRead(60000));
     shown += session.takeOutput();
-    EXPECT_EQ(countOccurrences(shown, view), static_cast<std::size_t>(keys));
-    EXPECT_EQ(shown.size(), view.size() * keys) << "more than the screens";
+    EXPECT_EQ(countOccurrences(shown, view), static_cast<std::size_t>(keys / 2));
+    EXPECT_EQ(shown.size(), view.size() * keys / 2) << "more than the screens";
 }
 
 // A terminal that another program left raw, as `stty raw -echo` does. The shell writes the
@@ -522,7 +458,8 @@ public:
         : game_("/bin/sh", dir_.path(),
                 {"-c", "stty raw -echo && stty -g >raw.modes && exec '" + reversiBinary() + "'"},
                 asShellJob) {
-        EXPECT_TRUE(game_.waitFor("4.Exit" + screenEnd));
+        // The game's own line mode is on once it reads.
+        EXPECT_TRUE(game_.waitForLineRead());
     }
 
     PtySession& session() { return game_; }
@@ -558,35 +495,62 @@ TEST(terminal_test, a_terminal_left_raw_still_echoes_lines_and_draws_the_board_s
     // Enter at a raw terminal sends CR, as at any other in key mode.
     game.send("1\r");
     ASSERT_TRUE(game.waitForLineRead());
-    EXPECT_EQ(game.takeOutput(), "1\r\n" + sentToTerminal(clearSequence + sizePrompt)) << "no echo";
+    EXPECT_EQ(game.takeOutput().substr(0, 3), "1\r\n") << "no echo";
+    EXPECT_EQ(shownAfter(game.output()), shownFresh(sizePrompt));
     game.send("4\r2\rAnn\rBob\r");
     ASSERT_TRUE(game.waitForKeyRead());
-    const std::string shown = game.takeOutput();
-    EXPECT_TRUE(endsWith(
-        shown, sentToTerminal(clearSequence + bareBoard({"....", ".WB.", ".BW.", "...."}))))
-        << "a staircase: " << testing::PrintToString(shown);
+    EXPECT_EQ(shownAfter(game.output()), shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})))
+        << "a staircase";
     game.sendSignal(SIGTERM);
     EXPECT_EQ(game.wait().code, 128 + SIGTERM);
     raw.expectRawModes();
 }
 
+// A terminal that another program left with modes of its own: Enter (CR, as a terminal sends
+// it) still ends lines and plays moves, the first key read waits for a key, and a name keeps
+// its characters. (The game is not waited for at the end: with the modes given back, the
+// support's marker for the end of the output would come back in upper case.)
+TEST(terminal_test, a_terminal_left_with_odd_input_modes_still_plays) {
+    for (const std::string modes : {"igncr", "-icrnl", "inlcr", "min 0", "-icanon min 0 time 0",
+                                    "istrip", "iuclc", "olcuc"}) {
+        SCOPED_TRACE("stty " + modes);
+        TempWorkDir dir;
+        PtySession game("/bin/sh", dir.path(),
+                        {"-c", "stty " + modes + " && exec '" + reversiBinary() + "'"});
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("1\r4\r2\rZo\xc3\xab\rBob\r");
+        ASSERT_TRUE(game.waitForKeyRead()) << "no key read";
+        EXPECT_EQ(shownAfter(game.output()),
+                  shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})));
+        game.send("d");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_NE(shownAfter(game.output()).find("Zo\xc3\xab turn :"), std::string::npos);
+        game.send("\r");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_NE(shownAfter(game.output()).find("Bob turn :"), std::string::npos)
+            << "no move played";
+    }
+}
+
 // Ctrl-Z at a line read gives the shell the raw terminal it left; after fg the line read
 // echoes again.
 TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echoes_again) {
-    RawTerminalGame raw(true);
-    PtySession& game = raw.session();
-    game.sendSignal(SIGTSTP);
-    ASSERT_TRUE(game.waitStopped());
-    raw.expectRawModes();
-    game.sendSignal(SIGCONT);
-    // Continued, the game sets its line mode again before it goes back to the read.
-    ASSERT_TRUE(
-        game.waitUntil([&](const std::string&) { return (game.modes().c_lflag & ICANON) != 0; }));
-    game.takeOutput();
-    game.send("4\r");
-    EXPECT_TRUE(game.waitFor("4\r\n"));
-    EXPECT_EQ(game.wait().code, 0);
-    raw.expectRawModes();
+    for (const bool inBackgroundFirst : {false, true}) {
+        SCOPED_TRACE(inBackgroundFirst ? "bg, then fg" : "fg");
+        RawTerminalGame raw(true);
+        PtySession& game = raw.session();
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        raw.expectRawModes();
+        continueAfterCtrlZ(game, inBackgroundFirst);
+        // Continued, the game sets its line mode again before it goes back to the read.
+        ASSERT_TRUE(game.waitForLineRead()) << "not in line mode after fg";
+        game.takeOutput();
+        game.send("4\r");
+        EXPECT_EQ(game.wait().code, 0);
+        EXPECT_EQ(game.takeOutput().rfind("4\r\n", 0), 0u) << "no echo";
+        raw.expectRawModes();
+    }
 }
 
 // Keys typed ahead at a pause, with Enter as the CR a terminal in key mode sends: the lines
@@ -594,14 +558,16 @@ TEST(terminal_test, ctrl_z_at_a_line_read_gives_back_the_modes_found_and_fg_echo
 TEST(terminal_test, lines_typed_ahead_at_a_pause_end_at_their_cr) {
     TempWorkDir dir;
     PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitFor("4.Exit\r\n"));
+    ASSERT_TRUE(game.waitForLineRead());
     game.send("2\n");
     ASSERT_TRUE(game.waitForKeyRead());
     game.send("x1\r4\r2\rAnn\rBob\r");
     ASSERT_TRUE(game.waitForKeyRead()) << "no key read: " << testing::PrintToString(game.output());
-    ASSERT_TRUE(game.waitFor("└─────────┘\r\n"));
+    EXPECT_EQ(shownAfter(game.output()), shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."})));
     game.send("d");
-    EXPECT_TRUE(game.waitFor("Ann turn :"));
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(shownAfter(game.output()), shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
+                                                                {".x..", "+WB.", ".BW+", "..+."})));
 }
 
 // At a terminal a LF is the second half of a CR LF only when it comes in the same read as
@@ -622,12 +588,42 @@ TEST(terminal_test, a_lf_typed_after_a_cr_is_a_key_of_its_own) {
     EXPECT_FALSE(pausesAtInvalidMove(game.press("\r"))) << "a pasted CR LF made two keys";
 }
 
+// A new pseudo-terminal, like many a container's, leaves IUTF8 off: Backspace would take one
+// byte of a UTF-8 character. A 2 x 2 game ends at once and records the names.
+TEST(terminal_test, backspace_in_a_name_takes_a_whole_character) {
+    struct NameCase {
+        std::string typed;
+        std::string recorded;
+    };
+    // Backspace is DEL (octal 177), as the terminal's erase character is by default.
+    const NameCase cases[] = {
+        {"Zo\xc3\xab\177e", "Zoe"},        // ë
+        {"\xf0\x9f\x98\x80\177Zo", "Zo"},  // an emoji, four bytes
+        {"Jos\xe9", "Jos\xe9"},            // a Latin-1 é, a byte of its own, stays as typed
+        {"Jos\xe9\177e", "Jose"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_EQ(game.startModes().c_iflag & static_cast<tcflag_t>(IUTF8), 0u);
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("1\n2\n2\n" + c.typed + "\nBob\n");
+        ASSERT_TRUE(game.waitForKeyRead());
+        game.send("x4\n");
+        EXPECT_EQ(game.wait().code, 0);
+        const std::vector<HistoryRecord> records = parseHistory(readFile("GameHistory.txt"));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].first, c.recorded);
+    }
+}
+
 TEST(terminal_test, leaving_resets_the_text_attributes) {
     for (const bool bySignal : {false, true}) {
         SCOPED_TRACE(bySignal ? "SIGTERM" : "Exit");
         TempWorkDir dir;
         PtySession game(reversiBinary(), dir.path());
-        ASSERT_TRUE(game.waitFor("4.Exit"));
+        ASSERT_TRUE(game.waitForLineRead());
         if (bySignal) {
             game.sendSignal(SIGTERM);
         } else {
@@ -635,8 +631,47 @@ TEST(terminal_test, leaving_resets_the_text_attributes) {
         }
         game.wait();
         const std::string& output = game.output();
-        ASSERT_GE(output.size(), 4u);
-        EXPECT_EQ(output.substr(output.size() - 4), "\x1b[0m");
+        EXPECT_TRUE(endsWith(output, leavingTerminal)) << testing::PrintToString(output);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal that reports its size as 0 x 0 (some serial lines, some emulators at start-up):
+// the game plays on, each screen sent whole as it comes.
+TEST(terminal_test, a_terminal_of_no_size_plays_with_every_screen_whole) {
+    TempWorkDir dir;
+    const PipedRun piped = runPiped(reversiBinary(), dir.path(), fourByFourGame + "d");
+    PtySession game(reversiBinary(), dir.path());
+    game.resize(0, 0);
+    ASSERT_TRUE(game.waitForLineRead());
+    game.send(fourByFourGame);
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.takeOutput();
+    game.send("d");
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(game.takeOutput(), sentToTerminal(clearSequence + lastFrame(piped.output)));
+}
+
+}  // namespace
+
+namespace {
+
+// The board hides the terminal's cursor while it waits for a key; whichever way the game ends
+// there, the shell after it gets the cursor shown.
+TEST(terminal_test, the_cursor_hidden_at_a_key_read_is_shown_on_every_way_out) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        FourByFourGame game;
+        PtySession& session = game.session();
+        const std::string& output = session.output();
+        ASSERT_NE(output.rfind(hideCursor), std::string::npos);
+        session.sendSignal(signal);
+        EXPECT_EQ(session.wait().code, 128 + signal);
+        EXPECT_GT(output.rfind(showCursor) + 1, output.rfind(hideCursor) + 1)
+            << testing::PrintToString(output.substr(output.rfind(hideCursor)));
     }
 }
 

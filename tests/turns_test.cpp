@@ -106,7 +106,7 @@ protected:
         EXPECT_EQ(clearSequence + screens[2], finished);
     }
     static void playAgainstRobat() {
-        Player2.name = "Robat";
+        Player2.name = robat;
         singlemood = true;
     }
 };
@@ -363,8 +363,8 @@ TEST_F(turns_test, pass_screen_and_final_board_show_robat_move) {
     cursor_i = 3;
     cursor_j = 3;
     expectPassThenEnd(
-        passScreen({"Ann", 0}, {"Robat", 3}, {"WWW.", "....", "....", "...x"}),
-        finishedScreen({"WWW.", "....", "....", "...."}, "Robat win !", {"Ann", 0}, {"Robat", 3}));
+        passScreen({"Ann", 0}, {robat, 3}, {"WWW.", "....", "....", "...x"}),
+        finishedScreen({"WWW.", "....", "....", "...."}, robat + " win !", {"Ann", 0}, {robat, 3}));
     EXPECT_FALSE(singlemood);
 }
 
@@ -374,8 +374,8 @@ TEST_F(turns_test, final_board_shows_robat_move_that_fills_it) {
     turn = false;
     const std::vector<std::string> screens = framesOfPlay("e", false);
     ASSERT_EQ(screens.size(), 2u);
-    EXPECT_EQ(clearSequence + screens[1], finishedScreen({"BBBB", "BBBB", "WWWW", "WWWW"},
-                                                         " DRAW !", {"Ann", 8}, {"Robat", 8}));
+    EXPECT_EQ(clearSequence + screens[1],
+              finishedScreen({"BBBB", "BBBB", "WWWW", "WWWW"}, " DRAW !", {"Ann", 8}, {robat, 8}));
     EXPECT_FALSE(singlemood);
 }
 
@@ -385,7 +385,7 @@ TEST_F(turns_test, robat_without_a_square_passes_with_a_pause) {
     const std::vector<std::string> screens = framesOfPlay("dd\rke", false);
     ASSERT_EQ(screens.size(), 6u);
     EXPECT_EQ(clearSequence + screens[4],
-              passScreen({"Ann", 3}, {"Robat", 0}, {"BBx.", "....", "....", "...."}));
+              passScreen({"Ann", 3}, {robat, 0}, {"BBx.", "....", "....", "...."}));
     EXPECT_EQ(screens[5].substr(screens[5].find("Game Finished")),
               "Game Finished\nAnn win !\nAnn scores :3\nRobat scores :0\n");
 }

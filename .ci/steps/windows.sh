@@ -160,6 +160,18 @@ status=0
 [ "$status" -eq 141 ] || fail "output to a closed pipe: status $status, not 141"
 echo "windows: output to a closed pipe ends the game with status 141"
 
+# Input from a pipe whose writer has ended is the end of the input (status 0); input that
+# cannot be read at all (a folder) is an error, told, with status 1.
+status=0
+(cd "$scratch" && echo 4 | wine "$root/$game" >/dev/null) || status=$?
+[ "$status" -eq 0 ] || fail "input from a pipe that ends: status $status, not 0"
+status=0
+(cd "$scratch" && wine "$root/$game" </ >/dev/null 2>"$scratch/unreadable.err") || status=$?
+[ "$status" -eq 1 ] || fail "input that cannot be read: status $status, not 1"
+grep -q '^reversi: cannot read standard input: ' "$scratch/unreadable.err" ||
+    fail "input that cannot be read: not told ($(cat "$scratch/unreadable.err"))"
+echo "windows: a pipe's end is the end of input (status 0), an unreadable input status 1"
+
 # The console on a pseudo-terminal: wine gives the program a Windows console there, so the
 # keys come through _getch and the lines through the console's own line editing.
 t() {

@@ -1,7 +1,7 @@
 # Run by CPack once it has installed the files for a package, before it packs them. For the
 # Debian package it makes the tree what Debian's policy asks of a game: the program in
 # /usr/games, stripped as dh_strip would strip it, Help.txt in the documents only as a link to
-# the copy the game's users are pointed at, and lintian's overrides beside it.
+# the copy the game reads, and lintian's overrides beside it.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
     return()
 endif()

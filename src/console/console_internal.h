@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 
 // Input from the script's stream, or from the terminal when there is none; nothing typed
 // before is kept.
@@ -11,9 +12,18 @@ void startInput(std::istream* script);
 // Output collected in the script's string, or written to the terminal when there is none;
 // nothing of the screen before is kept.
 void startOutput(std::string* captured);
-// Writes out what is still collected; a terminal gets its text attributes reset, so that the
-// shell after the game inherits none.
+// Writes out what is still collected; a terminal gets its text attributes reset and its
+// cursor shown, so that the shell after the game inherits neither.
 void finishOutput();
+// Before a read: the screen goes out, with the terminal's cursor hidden where a view waits
+// for a key (the board's x stands for it) and shown at every other read.
+void flushForRead(bool keyRead);
+// What a read from the terminal brought. At a line read the terminal echoed it as it was
+// typed: it stays on the screen, under what follows.
+void noteTyped(std::string_view typed);
+// A key read. After one that is no character (Ctrl-L, a function key, Escape), the next
+// screen is drawn whole: people press such keys for a clean screen.
+void noteKey(int key);
 
 // Restores the terminal and ends the program (or does what a script asked for instead).
 [[noreturn]] void endOfInput();

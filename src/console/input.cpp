@@ -87,6 +87,7 @@ private:
             got = static_cast<std::size_t>(scriptInput->gcount());
         } else {
             got = readTerminal(chunk, sizeof chunk);
+            noteTyped(std::string_view(chunk, got));
         }
         readArrival_ = Clock::now();
         bytes_.assign(chunk, got);
@@ -217,11 +218,12 @@ int readKey() {
     // Key mode goes on before the screen is shown, so a key pressed as soon as the screen
     // appears is never echoed or held back as part of a line.
     useMode(TerminalMode::key);
-    flushOutput();
+    flushForRead(true);
     const int key = decodeKey(input);
     if (key < 0) {
         endOfInput();
     }
+    noteKey(key);
     return key;
 }
 
@@ -231,7 +233,7 @@ void waitForKey() {
 
 bool readNumber(int& number) {
     useMode(TerminalMode::line);
-    flushOutput();
+    flushForRead(false);
     skipBlanks();
     bool negative = false;
     int byte = peekByte();
@@ -265,7 +267,7 @@ bool readNumber(int& number) {
 
 std::string readWord() {
     useMode(TerminalMode::line);
-    flushOutput();
+    flushForRead(false);
     std::string word;
     // A word of nothing but control characters is no word: the read goes on to the next.
     while (word.empty()) {

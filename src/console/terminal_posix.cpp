@@ -6,6 +6,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/select.h>
@@ -18,9 +21,12 @@ struct termios savedModes;
 struct termios lineModes;
 struct termios keyModes;
 volatile sig_atomic_t haveSavedModes = 0;
-// The terminal's state, said once: the mode the program has set (a TerminalMode) and whether
-// the cursor is hidden. The signal handlers read both, to give the terminal back as found.
+// The terminal's state, said once: the mode the program uses (a TerminalMode), whether the
+// terminal may be in the program's modes now, and whether the cursor is hidden. The signal
+// handlers read them, to give the terminal back as found. The mode in use outlives a stop:
+// the terminal is given back before it and set again after it, before the next byte is taken.
 volatile sig_atomic_t modeInUse = static_cast<sig_atomic_t>(TerminalMode::asFound);
+volatile sig_atomic_t modesSet = 0;
 volatile sig_atomic_t cursorHidden = 0;
 // Set by the signal handlers, which interrupt a read; the read then reports that the screen
 // is to be drawn again.
@@ -28,12 +34,9 @@ volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 int inputIsTty = -1;
 int outputIsTty = -1;
-
-void setModes(const struct termios& modes) {
-    // TCSADRAIN keeps what the user has typed ahead; TCSAFLUSH would throw it away.
-    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
-    }
-}
+// Standard input was closed when the program started (reversi <&-): an input that cannot be
+// read, told at the first read.
+bool inputClosedAtStart = false;
 
 TerminalMode modeIn(sig_atomic_t recorded) {
     return static_cast<TerminalMode>(recorded);
@@ -43,6 +46,15 @@ const struct termios& modesFor(TerminalMode mode) {
     return mode == TerminalMode::key    ? keyModes
            : mode == TerminalMode::line ? lineModes
                                         : savedModes;
+}
+
+// True unless another process group has the terminal: the program was continued in the
+// background (bg). From there a change of modes would stop it (SIGTTOU), or, with that signal
+// ignored, change them under the shell. A terminal that is not the program's controlling
+// one, or one that has hung up, has no foreground to wait for. Async-signal-safe.
+bool haveTerminal() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground < 0 || foreground == getpgrp();
 }
 
 // Async-signal-safe: a write straight to the terminal, whatever the console holds.
@@ -61,13 +73,48 @@ void showCursor() {
     }
 }
 
-extern "C" void leaveOnSignal(int signal) {
-    if (haveSavedModes) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+// The one way the terminal is given back as found, its cursor shown: on every way out and
+// before a stop. Any number of calls; async-signal-safe. TCSANOW: waiting for the output to
+// drain would hang on a terminal whose output is stopped. A program in the background leaves
+// the terminal to the group that has it.
+void giveTerminalBack() {
+    if (!haveTerminal()) {
+        return;
     }
+    if (modesSet != 0) {
+        while (tcsetattr(STDIN_FILENO, TCSANOW, &savedModes) != 0 && errno == EINTR) {
+        }
+        modesSet = 0;
+    }
+    showCursor();
+}
+
+// Puts the terminal in the modes of the mode in use, once the program has the terminal; the
+// next read sets them otherwise. A stop during the change would find the terminal half
+// known, so it waits until the change is made.
+void setModesInUse() {
+    const TerminalMode mode = modeIn(modeInUse);
+    if (haveSavedModes == 0 || mode == TerminalMode::asFound || !haveTerminal()) {
+        return;
+    }
+    sigset_t stop;
+    sigset_t before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &stop, &before);
+    // Marked first: a signal that ends the program during the change still gives it back.
+    modesSet = 1;
+    // TCSADRAIN keeps what the user has typed ahead; TCSAFLUSH would throw it away. A change
+    // interrupted by a signal is made again.
+    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modesFor(mode)) != 0 && errno == EINTR) {
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+extern "C" void leaveOnSignal(int signal) {
+    giveTerminalBack();
     static const char resetAttributes[] = "\x1b[0m";
     writeToTerminal(resetAttributes, sizeof resetAttributes - 1);
-    showCursor();
     _exit(128 + signal);
 }
 
@@ -98,16 +145,13 @@ bool redrawAsked() {
     return again;
 }
 
-// Ctrl-Z: the shell gets the terminal back as it gave it; after fg the read goes on in the
-// mode it was in. Only async-signal-safe calls here.
+// Ctrl-Z: the shell gets the terminal back as it gave it. The modes are set again by the read
+// once the program has the terminal again (fg), not here: continued in the background (bg),
+// the program may not touch them. Only async-signal-safe calls here.
 extern "C" void suspendOnSignal(int) {
     int savedErrno = errno;
-    const TerminalMode use = modeIn(modeInUse);
-    if (use != TerminalMode::asFound) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    }
-    // Hidden again by the screen drawn after the continue.
-    showCursor();
+    // The cursor is hidden again by the screen drawn after the continue.
+    giveTerminalBack();
     installHandler(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -116,9 +160,6 @@ extern "C" void suspendOnSignal(int) {
     raise(SIGTSTP);
     // Continued.
     installHandler(SIGTSTP, suspendOnSignal, true);
-    if (use != TerminalMode::asFound) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &modesFor(use));
-    }
     errno = savedErrno;
 }
 
@@ -138,7 +179,21 @@ void saveModes() {
     lineModes.c_lflag |= ECHOCTL;
 #endif
     lineModes.c_iflag |= ICRNL;
-    lineModes.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR));
+#ifdef IUTF8
+    // Backspace takes a whole UTF-8 character, as the rest of the game counts them. A new
+    // pseudo-terminal has it off. A byte that begins no character (Latin-1) is one of its own.
+    lineModes.c_iflag |= IUTF8;
+#endif
+    // Enter ends a line whatever the terminal was left with (`stty igncr`, `inlcr`), and no
+    // byte loses its eighth bit (`stty istrip`), which would break every UTF-8 character.
+    lineModes.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR | ISTRIP));
+#ifdef IUCLC
+    // Nor are letters typed turned to lower case, or those shown to upper case.
+    lineModes.c_iflag &= static_cast<tcflag_t>(~IUCLC);
+#endif
+#ifdef OLCUC
+    lineModes.c_oflag &= static_cast<tcflag_t>(~OLCUC);
+#endif
     // Every newline the game writes starts its line at the left, in both modes; without it a
     // raw terminal draws the board as a staircase.
     lineModes.c_oflag |= OPOST | ONLCR;
@@ -158,8 +213,8 @@ void saveModes() {
 // A terminal left non-blocking by a program run before at it (the flag belongs to the open
 // terminal, which every program started on it shares) answers "try again" where it should
 // wait: the game waits for it, rather than taking it for the end of input or dropping output.
-bool wouldBlock() {
-    return errno == EAGAIN || errno == EWOULDBLOCK;
+bool wouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -199,6 +254,83 @@ void waitUntilReady(int fd, bool forWriting) {
     readyBy(fd, forWriting, nullptr);
 }
 
+// Each of descriptors 0 to 2 found closed is opened on the null device, so that no file the
+// program opens takes its number, to be read as the user's input or written with the screens.
+void openClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        inputClosedAtStart = inputClosedAtStart || fd == STDIN_FILENO;
+        // The lowest number free is fd itself, those below it being open.
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            close(opened);
+        }
+    }
+}
+
+// A terminal that has hung up (its window closed, its connection gone) reads as the end of
+// the input, or fails with EIO, sometimes before SIGHUP arrives. Only then does it report a
+// hang-up, or fail to name its foreground: the EIO of a read in the background does neither.
+bool terminalHungUp() {
+    if (!terminalIsInput()) {
+        return false;
+    }
+    struct pollfd input {};
+    input.fd = STDIN_FILENO;
+    input.events = POLLIN;
+    if (poll(&input, 1, 0) > 0 && (input.revents & POLLHUP) != 0) {
+        return true;
+    }
+    return tcgetpgrp(STDIN_FILENO) < 0 && errno == EIO;
+}
+
+// In the background a read stops the program (SIGTTIN) until fg. Where that signal is
+// ignored, or no shell is there to continue it, the read fails with EIO instead: the program
+// waits as if stopped, looking again every tenth of a second, or at once on the SIGCONT of fg.
+void waitForTheTerminal() {
+    struct timespec tenth {};
+    tenth.tv_nsec = 100 * 1000 * 1000;
+    nanosleep(&tenth, nullptr);
+}
+
+// Input that cannot be read (closed, a folder, a device failing) is no end of input: the game
+// ends with the terminal given back and the reason told, as for output.
+[[noreturn]] void leaveOnReadError(int error) {
+    terminalRestore();
+    const std::string message =
+        std::string("reversi: cannot read standard input: ") + std::strerror(error) + "\n";
+    if (write(STDERR_FILENO, message.data(), message.size()) < 0) {
+        // Nowhere left to tell it; the status still does.
+    }
+    _exit(1);
+}
+
+// What a read that brought nothing (error 0: the end of the input) or failed leaves to do:
+// true to read again, false at the end of the input; the program ends at a hang-up, or
+// when the input cannot be read.
+bool readAgainAfter(int error) {
+    if (error == EINTR) {
+        return true;
+    }
+    if (wouldBlock(error)) {
+        waitUntilReady(STDIN_FILENO, false);
+        return true;
+    }
+    if ((error == 0 || error == EIO) && terminalHungUp()) {
+        leaveOnSignal(SIGHUP);
+    }
+    if (error == 0) {
+        return false;
+    }
+    if (error == EIO && terminalIsInput() && !haveTerminal()) {
+        waitForTheTerminal();
+        return true;
+    }
+    leaveOnReadError(error);
+}
+
 // Output that cannot be written (a full disk, a terminal gone): playing on blind would show
 // the user nothing, so the game ends with the terminal given back and the reason told.
 [[noreturn]] void leaveOnWriteError(int error) {
@@ -217,6 +349,7 @@ void waitUntilReady(int fd, bool forWriting) {
 }  // namespace
 
 void terminalOpen() {
+    openClosedStandardDescriptors();
     saveModes();
     installHandler(SIGINT, leaveOnSignal);
     installHandler(SIGTERM, leaveOnSignal);
@@ -245,11 +378,18 @@ bool terminalIsInput() {
 
 void terminalUse(TerminalMode mode) {
     saveModes();
-    if (!haveSavedModes || modeIn(modeInUse) == mode) {
+    if (!haveSavedModes) {
+        return;
+    }
+    if (mode == TerminalMode::asFound) {
+        terminalRestore();
+        return;
+    }
+    if (modeIn(modeInUse) == mode && modesSet != 0) {
         return;
     }
     modeInUse = static_cast<sig_atomic_t>(mode);
-    setModes(modesFor(mode));
+    setModesInUse();
 }
 
 void terminalNoteCursorHidden(bool hidden) {
@@ -259,18 +399,25 @@ void terminalNoteCursorHidden(bool hidden) {
 TerminalRead terminalRead(char* buffer, std::size_t size) {
     for (;;) {
         // A resize or a continue interrupts the read and comes round again here, as does one
-        // that came just before the read began.
-        if (redrawAsked()) {
-            return {0, true};
+        // that came just before the read began. In the background the program neither draws
+        // nor sets modes: the read stops it (SIGTTIN) until fg, which comes round here again.
+        if (haveTerminal()) {
+            if (continued != 0 || modesSet == 0) {
+                setModesInUse();
+            }
+            if (redrawAsked()) {
+                return {0, true};
+            }
         }
-        ssize_t got = read(STDIN_FILENO, buffer, size);
-        if (got >= 0) {
+        if (inputClosedAtStart) {
+            leaveOnReadError(EBADF);
+        }
+        const ssize_t got = read(STDIN_FILENO, buffer, size);
+        if (got > 0) {
             return {static_cast<std::size_t>(got), false};
         }
-        if (wouldBlock()) {
-            waitUntilReady(STDIN_FILENO, false);
-        } else if (errno != EINTR) {
-            return {};  // a read error ends the input as its end does
+        if (!readAgainAfter(got == 0 ? 0 : errno)) {
+            return {};
         }
     }
 }
@@ -305,7 +452,7 @@ void terminalWrite(const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t written = write(STDOUT_FILENO, data, size);
         if (written < 0) {
-            if (wouldBlock()) {
+            if (wouldBlock(errno)) {
                 waitUntilReady(STDOUT_FILENO, true);
                 continue;
             }
@@ -320,11 +467,8 @@ void terminalWrite(const char* data, std::size_t size) {
 }
 
 void terminalRestore() {
-    if (modeIn(modeInUse) != TerminalMode::asFound) {
-        modeInUse = static_cast<sig_atomic_t>(TerminalMode::asFound);
-        setModes(savedModes);
-    }
-    showCursor();
+    modeInUse = static_cast<sig_atomic_t>(TerminalMode::asFound);
+    giveTerminalBack();
 }
 
 void terminalUtf8() {}

@@ -1,5 +1,6 @@
 // Terminal on Windows: the console API for keys, UTF-8 output and the screen, and a control
 // handler that gives the console back as it was whichever way the program ends.
+#include "console/console_text.h"
 #include "console/terminal.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -18,6 +19,9 @@
 // Older SDKs do not name it; consoles that do not know it refuse it, which is checked.
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+#ifndef DISABLE_NEWLINE_AUTO_RETURN
+#define DISABLE_NEWLINE_AUTO_RETURN 0x0008
 #endif
 
 namespace {
@@ -41,6 +45,28 @@ std::atomic<bool> outputModeChanged{false};
 std::atomic<bool> codePageChanged{false};
 std::atomic<bool> inputModeChanged{false};
 bool virtualTerminal = false;
+// The console leaves a LF to move the cursor down only, so that a line as wide as the window
+// is not followed by a blank one; each newline is written as CR LF.
+bool newlineWithoutReturn = false;
+// Held around each write to the console and around the control handler's restore, which runs
+// on a thread of its own: the handler never changes the modes in the middle of a write, and
+// ends the program holding it, so nothing is written after it. Reentrant: a write that fails
+// restores the console on its way out.
+// Made before main, so that a restore that comes before the console is opened (the end of a
+// script's input) finds it ready.
+struct ConsoleSection {
+    CRITICAL_SECTION section;
+    ConsoleSection() { InitializeCriticalSection(&section); }
+};
+ConsoleSection consoleSection;
+
+class ConsoleLock {
+public:
+    ConsoleLock() { EnterCriticalSection(&consoleSection.section); }
+    ~ConsoleLock() { LeaveCriticalSection(&consoleSection.section); }
+    ConsoleLock(const ConsoleLock&) = delete;
+    ConsoleLock& operator=(const ConsoleLock&) = delete;
+};
 // The console's state, said once: the mode the program has set and whether the cursor is
 // hidden. The control handler, on a thread of its own, reads both.
 std::atomic<TerminalMode> modeInUse{TerminalMode::asFound};
@@ -56,6 +82,9 @@ bool inKeyMode() {
 // Bytes already taken from the console but not yet handed to the reader: the rest of a
 // translated key, or of a line converted to UTF-8.
 std::string pendingInput;
+// The first bytes of a UTF-8 character that ended one write to the console; the next write
+// brings the rest. The game's output is whole UTF-8, so none are left at the end.
+std::string heldOutput;
 // The first half of a surrogate pair that ended one console read; its second half begins
 // the next.
 wchar_t pendingHighSurrogate = 0;
@@ -77,6 +106,7 @@ void showCursor() {
 }
 
 void restoreConsole() {
+    const ConsoleLock lock;
     modeInUse = TerminalMode::asFound;
     showCursor();
     if (codePageChanged.exchange(false)) {
@@ -91,20 +121,22 @@ void restoreConsole() {
 }
 
 // Like _exit on POSIX: the console is put back and nothing else runs, so no exit handler
-// races the main thread over the output buffer.
+// races the main thread over the output buffer. The lock is held to the end, so that no write
+// of the main thread comes after the restore.
 [[noreturn]] void leaveWith(int status) {
+    EnterCriticalSection(&consoleSection.section);
     restoreConsole();
     _exit(status);
 }
 
-// Output that cannot be written (a full disk, a console gone): playing on blind would show
-// the user nothing, so the game ends with the console given back and the reason told.
-[[noreturn]] void leaveOnWriteError(DWORD error) {
+// The game ends with the console given back and the reason told.
+[[noreturn]] void leaveWithReason(const char* what, DWORD error) {
+    EnterCriticalSection(&consoleSection.section);
     restoreConsole();
     char reason[256] = "";
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, error, 0, reason, sizeof reason, nullptr);
-    std::string message = "reversi: cannot write to standard output: ";
+    std::string message = std::string("reversi: ") + what + ": ";
     message.append(reason, length);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == ' ' || message.back() == '.')) {
@@ -115,6 +147,17 @@ void restoreConsole() {
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()),
               &written, nullptr);
     _exit(1);
+}
+
+// Output that cannot be written (a full disk, a console gone): playing on blind would show
+// the user nothing.
+[[noreturn]] void leaveOnWriteError(DWORD error) {
+    leaveWithReason("cannot write to standard output", error);
+}
+
+// Input that cannot be read is no end of input.
+[[noreturn]] void leaveOnReadError(DWORD error) {
+    leaveWithReason("cannot read standard input", error);
 }
 
 // Runs on a thread of its own that the system starts for the event.
@@ -164,7 +207,15 @@ void enableVirtualTerminal() {
     const DWORD wanted =
         saved.outputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
     outputModeChanged = true;
+    // Without DISABLE_NEWLINE_AUTO_RETURN a line exactly as wide as the window is followed by
+    // a blank one, and the board scrolls. Consoles that do not know it take the rest alone.
+    if (SetConsoleMode(saved.output, wanted | DISABLE_NEWLINE_AUTO_RETURN)) {
+        virtualTerminal = true;
+        newlineWithoutReturn = true;
+        return;
+    }
     virtualTerminal = SetConsoleMode(saved.output, wanted) != 0;
+    newlineWithoutReturn = virtualTerminal && (saved.outputMode & DISABLE_NEWLINE_AUTO_RETURN) != 0;
     if (!virtualTerminal) {
         outputModeChanged = false;
     }
@@ -186,6 +237,17 @@ void clearByConsoleApi() {
 // Writes UTF-8 as UTF-16, which the console shows right whatever its code page, and which
 // avoids the old consoles that count characters instead of bytes in a UTF-8 WriteFile.
 void writeToConsole(std::string_view text) {
+    // Converted in whole characters only: a character cut between two writes (a file shown
+    // in blocks) would otherwise show as two replacement characters.
+    std::string joined;
+    if (!heldOutput.empty()) {
+        joined = heldOutput;
+        joined.append(text);
+        text = joined;
+    }
+    const std::size_t whole = wholeCharactersLength(text);
+    heldOutput.assign(text.substr(whole));
+    text = text.substr(0, whole);
     if (text.empty()) {
         return;
     }
@@ -323,31 +385,27 @@ std::string typedBy(const KEY_EVENT_RECORD& key) {
     return repeated;
 }
 
-// Takes one console input event into the pending input; false when the console is gone.
-bool takeInputEvent() {
+// Takes one console input event into the pending input; ends the program when the console
+// cannot be read.
+void takeInputEvent() {
     INPUT_RECORD record;
     DWORD got = 0;
     if (!ReadConsoleInputW(saved.input, &record, 1, &got)) {
-        return false;
+        leaveOnReadError(GetLastError());
     }
     if (got == 1 && record.EventType == KEY_EVENT) {
         pendingInput += typedBy(record.Event.KeyEvent);
     } else if (got == 1 && record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
         resizeSeen = true;
     }
-    return true;
 }
 
-// The events the console holds already, taken without waiting; false when the console is
-// gone.
-bool takeEventsWaiting() {
+// The events the console holds already, taken without waiting.
+void takeEventsWaiting() {
     DWORD waiting = 0;
     while (GetNumberOfConsoleInputEvents(saved.input, &waiting) && waiting > 0) {
-        if (!takeInputEvent()) {
-            return false;
-        }
+        takeInputEvent();
     }
-    return true;
 }
 
 // One key press without echo, from the console's input events, with every event that came
@@ -355,11 +413,8 @@ bool takeEventsWaiting() {
 // would from a terminal, and make one Enter.
 bool readKeyFromConsole() {
     while (pendingInput.empty() && !resizeSeen) {
-        if (!takeInputEvent()) {
-            return false;
-        }
+        takeInputEvent();
     }
-    // A console gone meanwhile is found by the next read; what was typed is handed on.
     takeEventsWaiting();
     return true;
 }
@@ -379,9 +434,7 @@ bool keyBefore(Clock::time_point deadline) {
         DWORD waiting = 0;
         while (pendingInput.empty() && GetNumberOfConsoleInputEvents(saved.input, &waiting) &&
                waiting > 0) {
-            if (!takeInputEvent()) {
-                return true;  // the console is gone: a read answers at once
-            }
+            takeInputEvent();
         }
         const DWORD left = millisecondsUntil(deadline);
         if (!pendingInput.empty() || left == 0) {
@@ -417,10 +470,11 @@ bool readLineFromConsole() {
         }
         DWORD got = 0;
         if (!ReadConsoleW(saved.input, units + offset, chunk, &got, nullptr)) {
-            if (GetLastError() == ERROR_OPERATION_ABORTED) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_OPERATION_ABORTED) {
                 continue;  // Ctrl-C: the control handler is ending the program
             }
-            return false;
+            leaveOnReadError(error);
         }
         if (got == 0) {
             // Also what Ctrl-C leaves behind; wait for the handler rather than take it as
@@ -454,7 +508,11 @@ std::size_t readFromFile(char* buffer, std::size_t size) {
     const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
     DWORD got = 0;
     if (!ReadFile(saved.input, buffer, chunk, &got, nullptr)) {
-        return 0;  // a closed pipe ends the input as its end does
+        const DWORD error = GetLastError();
+        if (error != ERROR_BROKEN_PIPE) {
+            leaveOnReadError(error);
+        }
+        return 0;  // the program writing the pipe has ended: the end of the input
     }
     return got;
 }
@@ -497,6 +555,10 @@ TerminalRead terminalRead(char* buffer, std::size_t size) {
     saveState();
     if (size == 0) {
         return {};
+    }
+    // Started without standard input (reversi <&- in a POSIX shell for Windows).
+    if (saved.input == INVALID_HANDLE_VALUE || saved.input == nullptr) {
+        leaveOnReadError(ERROR_INVALID_HANDLE);
     }
     if (pendingInput.empty()) {
         if (!saved.inputIsConsole) {
@@ -568,11 +630,17 @@ bool terminalSize(int& lines, int& columns) {
 
 void terminalWrite(const char* data, std::size_t size) {
     saveState();
+    const ConsoleLock lock;
     if (!saved.outputIsConsole) {
         writeToFile(data, size);
         return;
     }
+    std::string withReturns;
     std::string_view text(data, size);
+    if (newlineWithoutReturn) {
+        withReturns = withCarriageReturns(text);
+        text = withReturns;
+    }
     if (virtualTerminal) {
         writeToConsole(text);
         return;

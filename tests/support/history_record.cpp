@@ -1,10 +1,9 @@
-// The history file's record, written and read back.
+// The history file's record, written and read back. No GoogleTest here: the fuzzer reads
+// the history with it too.
 #include "history_record.h"
 
 #include "test_support.h"
-#include "text_helpers.h"
 
-#include <gtest/gtest.h>
 #include <regex>
 
 bool isTimeText(const std::string& text) {
@@ -54,17 +53,27 @@ int countIn(const std::string& text) {
     return std::stoi(text);
 }
 
-// Reads the record on lines [at, at + 8); the text written back from it shows whether it was
-// one.
-HistoryRecord readRecord(const std::vector<std::string>& lines, std::size_t at) {
+// The eight lines from offset on, without their newlines; fewer where the text ends first.
+std::vector<std::string> recordLinesAt(const std::string& text, std::size_t offset) {
+    std::vector<std::string> lines;
+    for (std::size_t end = text.find('\n', offset);
+         lines.size() < recordLines && end != std::string::npos; end = text.find('\n', offset)) {
+        lines.push_back(text.substr(offset, end - offset));
+        offset = end + 1;
+    }
+    return lines;
+}
+
+// Reads the record in those lines; the text written back from it shows whether it was one.
+HistoryRecord readRecord(const std::vector<std::string>& lines) {
     HistoryRecord record;
-    record.first = after(lines[at + 1], "Player1 name :");
-    record.second = after(lines[at + 2], "Player2 name :");
-    record.size = countIn(after(lines[at + 3], "Gamesize :"));
-    record.outcome = lines[at + 4];
-    record.firstScore = countIn(after(lines[at + 5], record.first + " scores :"));
-    record.secondScore = countIn(after(lines[at + 6], record.second + " scores :"));
-    record.time = after(lines[at + 7], "Time of game : ");
+    record.first = after(lines[1], "Player1 name :");
+    record.second = after(lines[2], "Player2 name :");
+    record.size = countIn(after(lines[3], "Gamesize :"));
+    record.outcome = lines[4];
+    record.firstScore = countIn(after(lines[5], record.first + " scores :"));
+    record.secondScore = countIn(after(lines[6], record.second + " scores :"));
+    record.time = after(lines[7], "Time of game : ");
     return record;
 }
 
@@ -80,38 +89,25 @@ std::string readHistoryFile(const std::string& path) {
     return text;
 }
 
-std::vector<HistoryRecord> parseHistory(const std::string& text) {
-    const std::vector<std::string> lines = splitLines(text);
-    std::vector<HistoryRecord> records;
+HistoryReading readHistory(const std::string& text) {
+    HistoryReading reading;
     std::size_t offset = 0;
-    for (std::size_t at = 0; at < lines.size(); at += recordLines) {
-        if (at + recordLines > lines.size()) {
-            ADD_FAILURE() << "a record cut short at line " << at + 1 << ":\n"
-                          << text.substr(offset);
+    for (std::size_t line = 1; offset < text.size(); line += recordLines) {
+        const std::vector<std::string> lines = recordLinesAt(text, offset);
+        if (lines.size() < recordLines) {
+            reading.fault =
+                "a record cut short at line " + std::to_string(line) + ":\n" + text.substr(offset);
             break;
         }
-        const HistoryRecord record = readRecord(lines, at);
+        const HistoryRecord record = readRecord(lines);
         const std::string written = recordText(record);
         if (text.compare(offset, written.size(), written) != 0 || !isTimeText(record.time)) {
-            ADD_FAILURE() << "not a whole record at line " << at + 1 << ":\n"
-                          << text.substr(offset, written.size());
+            reading.fault = "not a whole record at line " + std::to_string(line) + ":\n" +
+                            text.substr(offset, written.size());
             break;
         }
-        records.push_back(record);
+        reading.records.push_back(record);
         offset += written.size();
     }
-    return records;
-}
-
-void expectRecords(const std::string& history, std::vector<HistoryRecord> expected,
-                   const std::string& earliest, const std::string& latest) {
-    const std::vector<HistoryRecord> records = parseHistory(history);
-    ASSERT_EQ(records.size(), expected.size()) << history;
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        // This form sorts as the time it shows.
-        EXPECT_LE(earliest, records[k].time) << "record " << k + 1;
-        EXPECT_LE(records[k].time, latest) << "record " << k + 1;
-        expected[k].time = records[k].time;
-    }
-    EXPECT_EQ(records, expected);
+    return reading;
 }

@@ -1,5 +1,5 @@
 // The eight-line record a finished game appends to the history file, written and read back
-// independently of the game's own code.
+// independently of the game's own code. The tests and the fuzzer share it.
 #pragma once
 
 #include <ostream>
@@ -30,6 +30,16 @@ std::string historyText(const std::vector<HistoryRecord>& records);
 // The history file as the game writes it on this platform, its lines read as ended by LF:
 // there it ends them with CR LF, as Windows text files are.
 std::string readHistoryFile(const std::string& path);
+// A history file read back: its whole records, each with a time of the record's form, up to
+// the first thing that is not one, and what that was (empty when there was none).
+struct HistoryReading {
+    std::vector<HistoryRecord> records;
+    std::string fault;
+};
+HistoryReading readHistory(const std::string& text);
+
+// The rest needs GoogleTest (history_checks.cpp).
+
 // The records of a history file. Anything that is not a whole record with a time of the
 // record's form fails the test; the records before it are returned.
 std::vector<HistoryRecord> parseHistory(const std::string& text);

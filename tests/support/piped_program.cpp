@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace {
 
 // Everything the program writes is collected; past this much it is writing without end.
@@ -38,8 +40,35 @@ Pipe openPipe() {
     return {ends[0], ends[1]};
 }
 
+// The test's environment with the variables given added, or put in place of those of that
+// name; made before the fork, as the child may only exec.
+std::vector<std::string> environmentWith(const std::vector<std::string>& added) {
+    std::vector<std::string> variables(added);
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : added) {
+            replaced = replaced || given.compare(0, name.size(), name) == 0;
+        }
+        if (!replaced) {
+            variables.push_back(entry);
+        }
+    }
+    return variables;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 [[noreturn]] void startChild(const Pipe& input, const Pipe& output, const Pipe& errors,
-                             const std::string& program, const std::string& workDir) {
+                             const std::string& workDir, char* const* argv, char* const* envp) {
     dup2(input.read, STDIN_FILENO);
     dup2(output.write, STDOUT_FILENO);
     dup2(errors.write, STDERR_FILENO);
@@ -48,8 +77,7 @@ Pipe openPipe() {
     if (chdir(workDir.c_str()) != 0) {
         _exit(126);
     }
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execv(program.c_str(), argv);
+    execve(argv[0], argv, envp);
     _exit(127);
 }
 
@@ -67,15 +95,22 @@ void drain(int& fd, std::string& into) {
 
 }  // namespace
 
-PipedProgram::PipedProgram(const std::string& program, const std::string& workDir) {
+PipedProgram::PipedProgram(const std::string& program, const std::string& workDir,
+                           const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment) {
     // A program that ends before it has read all of its input must not end the test too.
     signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    std::vector<std::string> variables = environmentWith(environment);
+    const std::vector<char*> argv = pointersTo(arguments);
+    const std::vector<char*> envp = pointersTo(variables);
     const Pipe input = openPipe();
     const Pipe output = openPipe();
     const Pipe errors = openPipe();
     pid_ = fork();
     if (pid_ == 0) {
-        startChild(input, output, errors, program, workDir);
+        startChild(input, output, errors, workDir, argv.data(), envp.data());
     }
     close(input.read);
     close(output.write);
@@ -160,6 +195,7 @@ bool PipedProgram::waitForRead(int timeoutMs) {
         }
         pump(1);  // a program blocked writing its output never gets to the read
     }
+    pump(0);  // what it wrote before the read, so that output() holds all of it
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // A program run to its end with its standard input read from a pipe.
 struct PipedRun {
@@ -15,12 +16,16 @@ struct PipedRun {
     ExitStatus status;   // not exited when it had to be killed after the time was up
 };
 
-// Starts the program at once. Its output is collected whenever the test waits, so it never
-// waits to write. A program still running when the time is up, or writing without end, is
-// killed, so a program that loops fails a test instead of hanging it.
+// Starts the program at once, with the arguments given, in the test's environment with the
+// variables given ("NAME=value") added or put in place of those of that name. Its output is
+// collected whenever the test waits, so it never waits to write. A program still running
+// when the time is up, or writing without end, is killed, so a program that loops fails a
+// test instead of hanging it.
 class PipedProgram {
 public:
-    PipedProgram(const std::string& program, const std::string& workDir);
+    PipedProgram(const std::string& program, const std::string& workDir,
+                 const std::vector<std::string>& args = {},
+                 const std::vector<std::string>& environment = {});
     ~PipedProgram();
     PipedProgram(const PipedProgram&) = delete;
     PipedProgram& operator=(const PipedProgram&) = delete;
@@ -31,6 +36,8 @@ public:
     // Waits until the program has taken all of the input given and sleeps in a read for
     // more. Linux only: false elsewhere, and when the program has ended or the time is up.
     bool waitForRead(int timeoutMs = 5000);
+    // The standard output collected so far: after waitForRead, all written before the read.
+    const std::string& output() const { return run_.output; }
     // The program's peak resident memory so far in KB; -1 where that cannot be told.
     long peakMemoryKb() const { return peakResidentKb(pid_); }
     // Ends the input once all of it is written, collects the output until the program has

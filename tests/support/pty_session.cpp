@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,21 +27,68 @@ namespace {
     }
 }
 
+// Closes every descriptor but the ones given: a process that never execs would otherwise
+// hold the ends of other sessions' pipes open.
+void closeAllBut(int keep, int alsoKeep) {
+    const long last = sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (last > 0 && last < 4096 ? last : 4096); ++fd) {
+        if (fd != keep && fd != alsoKeep) {
+            close(fd);
+        }
+    }
+}
+
+// What the shell stand-in is told over its control socket: which group gets the terminal.
+constexpr char toShell = 's';
+constexpr char toProgram = 'p';
+
+// The stand-in's work: hands the terminal to the group the test names, as a shell does at a
+// stop and at fg, answering each time, until the test closes its end. It then ends the idle
+// member of the program's group, which no hang-up may reach while the stand-in holds the
+// terminal.
+[[noreturn]] void runShellStandIn(int slave, int control, pid_t programGroup, pid_t idle) {
+    // A shell gives the terminal away from the background, and outlives a hang-up.
+    signal(SIGTTOU, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    for (;;) {
+        char command = 0;
+        const ssize_t got = read(control, &command, 1);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        const pid_t group = command == toProgram ? programGroup : getpgrp();
+        const char answer = tcsetpgrp(slave, group) == 0 ? 'y' : 'n';
+        if (write(control, &answer, 1) != 1) {
+            break;
+        }
+    }
+    kill(idle, SIGKILL);
+    while (waitpid(idle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+}
+
 // Stands in for a job-control shell: a process in a group of its own whose child joins the
 // program's group. That group then has a member with a parent in another group of the same
-// session, so it is not orphaned and a stop signal stops the program. Both go when the
-// program's session ends, by the hang-up its end sends, or by the end of that child.
-void addShellStandIn(int slave) {
+// session, so it is not orphaned and a stop signal stops the program. The stand-in also moves
+// the terminal between its own group and the program's when the test asks over control. Both
+// go when the test closes its end of control.
+void addShellStandIn(int slave, int control) {
     int joined[2];
     if (pipe(joined) != 0) {
         _exit(125);
     }
     const pid_t programGroup = getpid();
     if (fork() == 0) {
-        close(slave);
         close(joined[0]);
         setpgid(0, 0);
-        if (fork() == 0) {
+        const pid_t idle = fork();
+        if (idle == 0) {
+            close(slave);
+            close(control);
             setpgid(0, programGroup);
             if (write(joined[1], "j", 1) != 1) {
                 _exit(125);
@@ -52,11 +100,11 @@ void addShellStandIn(int slave) {
         for (int fd = 0; fd < 3; ++fd) {
             dup2(nothing, fd);
         }
-        while (wait(nullptr) < 0 && errno == EINTR) {
-        }
-        _exit(0);
+        closeAllBut(slave, control);
+        runShellStandIn(slave, control, programGroup, idle);
     }
     close(joined[1]);
+    close(control);
     char byte = 0;
     while (read(joined[0], &byte, 1) < 0 && errno == EINTR) {
     }
@@ -64,11 +112,11 @@ void addShellStandIn(int slave) {
 }
 
 [[noreturn]] void startChild(int slave, const std::string& program, const std::string& workDir,
-                             const std::vector<std::string>& args, bool asShellJob) {
+                             const std::vector<std::string>& args, int standInControl) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
-    if (asShellJob) {
-        addShellStandIn(slave);
+    if (standInControl >= 0) {
+        addShellStandIn(slave, standInControl);
     }
     // As a shell starts a program: a test may ignore SIGPIPE for itself.
     signal(SIGPIPE, SIG_DFL);
@@ -102,10 +150,21 @@ PtySession::PtySession(const std::string& program, const std::string& workDir,
     slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     resize(120, 250);
     tcgetattr(slave_, &startModes_);
+    int control[2] = {-1, -1};
+    if (asShellJob && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control) != 0) {
+        std::abort();
+    }
     pid_ = fork();
     if (pid_ == 0) {
         close(master_);
-        startChild(slave_, program, workDir, args, asShellJob);
+        if (asShellJob) {
+            close(control[0]);
+        }
+        startChild(slave_, program, workDir, args, control[1]);
+    }
+    if (asShellJob) {
+        close(control[1]);
+        shellControl_ = control[0];
     }
     // The slave stays open here too, so the terminal's modes can be read after the program
     // has ended and its last output is never lost to a hang-up.
@@ -116,8 +175,13 @@ PtySession::~PtySession() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(master_);
+    if (master_ >= 0) {
+        close(master_);
+    }
     close(slave_);
+    if (shellControl_ >= 0) {
+        close(shellControl_);
+    }
 }
 
 void PtySession::send(const std::string& bytes) {
@@ -264,6 +328,28 @@ void PtySession::sendSignal(int signal) const {
     kill(pid_, signal);
 }
 
+bool PtySession::giveTerminalTo(char group) {
+    char answer = 0;
+    if (shellControl_ < 0 || write(shellControl_, &group, 1) != 1) {
+        return false;
+    }
+    while (read(shellControl_, &answer, 1) < 0 && errno == EINTR) {
+    }
+    return answer == 'y';
+}
+
+bool PtySession::shellTakesTerminal() {
+    return giveTerminalTo(toShell);
+}
+
+bool PtySession::continueInBackground() const {
+    return kill(-pid_, SIGCONT) == 0;
+}
+
+bool PtySession::continueInForeground() {
+    return giveTerminalTo(toProgram) && kill(-pid_, SIGCONT) == 0;
+}
+
 void PtySession::resize(int lines, int columns) {
     // A resize during a key read ends that read; the program reads again once it has redrawn.
     readsBeforeSend_ = finishedReads(pid_);
@@ -271,6 +357,11 @@ void PtySession::resize(int lines, int columns) {
     size.ws_row = static_cast<unsigned short>(lines);
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(slave_, TIOCSWINSZ, &size);
+}
+
+void PtySession::hangUp() {
+    close(master_);
+    master_ = -1;
 }
 
 void PtySession::makeNonBlocking() const {

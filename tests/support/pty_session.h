@@ -27,6 +27,13 @@ public:
 
     // Types bytes at the terminal.
     void send(const std::string& bytes);
+
+    // Waiting. Where the program next blocks in a read, wait for that read (waitForKeyRead,
+    // waitForLineRead, waitForRead): it cannot come too early, and the screen is whole when
+    // it has come. Where it does not (it ends, stops, waits on a lock, is the child of the
+    // process started here, or /proc is missing), wait for the end (wait), the stop
+    // (waitStopped), or, failing those, for text or a condition; say why at the call.
+
     // Reads the program's output until text has appeared after the point of the last
     // waitFor/takeOutput, or the time is up; true when it appeared.
     bool waitFor(const std::string& text, int timeoutMs = 5000);
@@ -58,9 +65,18 @@ public:
         return startModes_;
     }
     void sendSignal(int signal) const;
+    // Job control as a shell does it, for a shell's job (asShellJob) only; each true when
+    // done. At a stop the shell takes the terminal for itself; bg continues the program's
+    // group without it; fg gives it back to that group and continues it.
+    bool shellTakesTerminal();
+    bool continueInBackground() const;
+    bool continueInForeground();
     // Gives the terminal a new size, as a user resizing its window; the program gets SIGWINCH.
     // It starts at 120 lines by 250 columns, room for the largest board's view.
     void resize(int lines, int columns);
+    // Closes the terminal's other side, as when its window is closed or its connection lost:
+    // the program's terminal hangs up. Its output is lost from then on.
+    void hangUp();
     // Makes the terminal non-blocking, as a program run before at the same terminal may leave
     // it: the flag belongs to the open terminal, which every program started on it shares.
     void makeNonBlocking() const;
@@ -84,9 +100,12 @@ private:
     void settle(int quietMs, int timeoutMs);
     // Collects the exit status if the program has ended; true when it has.
     bool reapIfEnded();
+    // Has the shell stand-in give the terminal to its own group or the program's.
+    bool giveTerminalTo(char group);
 
     int master_ = -1;
     int slave_ = -1;
+    int shellControl_ = -1;  // the socket to the shell stand-in of a shell's job
     struct termios startModes_ {};
     pid_t pid_ = -1;
     bool reaped_ = false;

@@ -1,6 +1,8 @@
 // The game's views written out, and what a test reads back from the screens it printed.
 #include "screens.h"
 
+#include "terminal_emulator.h"
+
 #include <sstream>
 
 namespace {
@@ -182,4 +184,16 @@ std::vector<std::string> boardOnScreen(const std::string& screen) {
         rows.push_back(row);
     }
     return rows;
+}
+
+std::string shownAfter(const std::string& terminalOutput, int lines, int columns) {
+    TerminalEmulator terminal(lines, columns);
+    terminal.feed(terminalOutput);
+    return terminal.text();
+}
+
+std::string shownFresh(const std::string& screenText, int lines, int columns) {
+    TerminalEmulator terminal(lines, columns);
+    terminal.feed(screenText, true);
+    return terminal.text();
 }

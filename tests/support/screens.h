@@ -44,6 +44,9 @@ std::string finishedScreen(const Rows& rows, const std::string& winnerLine, cons
 // How the game begins a screen at a terminal, where it overwrites the last one instead of
 // clearing the display: the cursor home, and the first line erased.
 inline const std::string screenStartAtTerminal = "\x1b[H\x1b[K";
+// The terminal's cursor hidden while a board waits for a key (its x is the cursor), and shown.
+inline const std::string hideCursor = "\x1b[?25l";
+inline const std::string showCursor = "\x1b[?25h";
 // What the game sends a terminal as it leaves: the text attributes reset.
 inline const std::string leavingTerminal = "\x1b[0m";
 
@@ -65,6 +68,13 @@ std::string sentToTerminal(const std::string& screens);
 // pipe (the terminal's CR LF as a newline, a screen's start as the clear, the erasing left
 // out).
 std::string fromTerminal(const std::string& text);
+
+// What a terminal of this size shows after it got the bytes (the game's output at a
+// pseudo-terminal, its newlines CR LF): the window's rows, each with a newline, without the
+// blanks at their ends and without the blank rows at the bottom.
+std::string shownAfter(const std::string& terminalOutput, int lines = 120, int columns = 250);
+// The same for text as the game prints it through a pipe, shown on a blank terminal.
+std::string shownFresh(const std::string& screenText, int lines = 120, int columns = 250);
 
 // The board rows drawn on a screen, in the notation of setBoard ('B', 'W', '.', '+') with 'x'
 // for the cursor and '?' for anything else on a square; empty when the screen has no board.

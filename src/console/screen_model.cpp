@@ -1,0 +1,222 @@
+// The screen model: text laid into cells as a terminal lays it.
+#include "console/screen_model.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int tabStop = 8;
+constexpr char32_t replacementCharacter = 0xfffd;
+
+}  // namespace
+
+bool takeCharacter(std::string_view text, std::size_t& at, char32_t& character) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned first = byte(at);
+    if (first < 0x80) {
+        character = first;
+        ++at;
+        return true;
+    }
+    int following = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xbf;
+    if (first >= 0xc2 && first <= 0xdf) {
+        following = 1;
+    } else if (first >= 0xe0 && first <= 0xef) {
+        following = 2;
+        low = first == 0xe0 ? 0xa0 : 0x80;
+        high = first == 0xed ? 0x9f : 0xbf;
+    } else if (first >= 0xf0 && first <= 0xf4) {
+        following = 3;
+        low = first == 0xf0 ? 0x90 : 0x80;
+        high = first == 0xf4 ? 0x8f : 0xbf;
+    }
+    char32_t value = first & (0x3fu >> following);
+    for (int k = 1; k <= following; ++k) {
+        if (at + static_cast<std::size_t>(k) >= text.size()) {
+            return false;  // the rest may come with the next piece
+        }
+        const unsigned next = byte(at + static_cast<std::size_t>(k));
+        if (next < low || next > high) {
+            following = 0;
+            break;
+        }
+        value = (value << 6) | (next & 0x3f);
+        low = 0x80;
+        high = 0xbf;
+    }
+    if (following == 0) {
+        character = replacementCharacter;
+        ++at;
+        return true;
+    }
+    character = value;
+    at += static_cast<std::size_t>(following) + 1;
+    return true;
+}
+
+void appendUtf8(std::string& text, char32_t character) {
+    if (character < 0x80) {
+        text += static_cast<char>(character);
+    } else if (character < 0x800) {
+        text += static_cast<char>(0xc0 | (character >> 6));
+        text += static_cast<char>(0x80 | (character & 0x3f));
+    } else if (character < 0x10000) {
+        text += static_cast<char>(0xe0 | (character >> 12));
+        text += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
+        text += static_cast<char>(0x80 | (character & 0x3f));
+    } else {
+        text += static_cast<char>(0xf0 | (character >> 18));
+        text += static_cast<char>(0x80 | ((character >> 12) & 0x3f));
+        text += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
+        text += static_cast<char>(0x80 | (character & 0x3f));
+    }
+}
+
+void ScreenModel::reset(int rows, int columns) {
+    rows = std::max(rows, 1);
+    columns = std::max(columns, 1);
+    if (rows != rows_ || columns != columns_) {
+        rows_ = rows;
+        columns_ = columns;
+        cells_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
+                      ScreenCell());
+        rowEnds_.assign(static_cast<std::size_t>(rows), 0);
+    } else {
+        // Only what was written: a key's screen on a big window stays cheap.
+        for (int row = 0; row < rows_; ++row) {
+            const int end = rowEnds_[static_cast<std::size_t>(row)];
+            std::fill_n(&at(row, 0), end, ScreenCell());
+            rowEnds_[static_cast<std::size_t>(row)] = 0;
+        }
+    }
+    forgottenFrom_ = rows_;
+    cursorKnown_ = true;
+    marks_.clear();
+    cursor_ = ScreenCursor();
+    scrolled_ = 0;
+}
+
+void ScreenModel::write(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char byte = text[at];
+        if (byte == '\n') {
+            cursor_.column = 0;
+            cursor_.wrapPending = false;
+            lineFeed();
+            ++at;
+            continue;
+        }
+        if (byte == '\t') {
+            tab();
+            ++at;
+            continue;
+        }
+        char32_t character = 0;
+        if (!takeCharacter(text, at, character)) {
+            character = replacementCharacter;  // cut off at the end: the terminal shows one
+            at = text.size();
+        }
+        const int width = characterWidth(character);
+        if (width == 0) {
+            combine(character);
+        } else {
+            put(character, width);
+        }
+    }
+}
+
+void ScreenModel::put(char32_t character, int width) {
+    width = std::min(width, columns_);
+    if (cursor_.wrapPending || cursor_.column + width > columns_) {
+        cursor_.column = 0;
+        cursor_.wrapPending = false;
+        lineFeed();
+    }
+    const int row = cursor_.row;
+    const int column = cursor_.column;
+    // A character written over half of a wide one takes the whole of it away.
+    ScreenCell& first = at(row, column);
+    if (first.width == 0 && column > 0) {
+        at(row, column - 1) = ScreenCell();
+    }
+    const int last = column + width - 1;
+    int end = last + 1;
+    if (end < columns_ && at(row, last).width == 2) {
+        at(row, end) = ScreenCell();
+        ++end;
+    }
+    first = ScreenCell{character, 0, static_cast<std::uint8_t>(width)};
+    if (width == 2) {
+        at(row, column + 1) = ScreenCell{0, 0, 0};
+    }
+    markWritten(row, end);
+    if (last + 1 >= columns_) {
+        cursor_.column = columns_ - 1;
+        cursor_.wrapPending = true;
+    } else {
+        cursor_.column = last + 1;
+    }
+}
+
+// A mark goes with the character before the cursor; at the start of a row there is none, and
+// it is dropped.
+void ScreenModel::combine(char32_t mark) {
+    int column = cursor_.wrapPending ? cursor_.column : cursor_.column - 1;
+    if (column < 0) {
+        return;
+    }
+    if (at(cursor_.row, column).width == 0 && column > 0) {
+        --column;
+    }
+    ScreenCell& cell = at(cursor_.row, column);
+    if (cell.marks == 0) {
+        marks_.emplace_back();
+        cell.marks = static_cast<std::uint32_t>(marks_.size());
+    }
+    appendUtf8(marks_[cell.marks - 1], mark);
+    markWritten(cursor_.row, column + 1);
+}
+
+void ScreenModel::tab() {
+    if (cursor_.wrapPending) {
+        return;
+    }
+    cursor_.column = std::min(columns_ - 1, (cursor_.column / tabStop + 1) * tabStop);
+}
+
+void ScreenModel::lineFeed() {
+    if (cursor_.row + 1 < rows_) {
+        ++cursor_.row;
+        return;
+    }
+    const auto width = static_cast<std::ptrdiff_t>(columns_);
+    std::rotate(cells_.begin(), cells_.begin() + width, cells_.end());
+    std::fill(cells_.end() - width, cells_.end(), ScreenCell());
+    std::rotate(rowEnds_.begin(), rowEnds_.begin() + 1, rowEnds_.end());
+    rowEnds_.back() = 0;
+    ++scrolled_;
+}
+
+void ScreenModel::markWritten(int row, int end) {
+    int& rowEnd = rowEnds_[static_cast<std::size_t>(row)];
+    rowEnd = std::max(rowEnd, end);
+}
+
+void ScreenModel::appendRowText(std::string& out, int row, int from, int to) const {
+    for (int column = from; column < to; ++column) {
+        const ScreenCell& shown = cell(row, column);
+        if (shown.width == 0) {
+            continue;
+        }
+        appendUtf8(out, shown.character);
+        out.append(marks(shown));
+    }
+}
+
+void ScreenModel::forgetFrom(int row) {
+    forgottenFrom_ = std::clamp(std::min(row, forgottenFrom_), 0, rows_);
+    cursorKnown_ = false;
+}

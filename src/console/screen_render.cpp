@@ -1,0 +1,417 @@
+// Screen rendering: the difference between two models as cursor moves and text, and whole
+// screens written over the old one.
+#include "console/screen_render.h"
+
+#include "console/terminal.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::string_view eraseLine = "\x1b[K";
+constexpr std::string_view eraseBelow = "\x1b[J";
+
+int digits(int number) {
+    int count = 1;
+    for (; number >= 10; number /= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// The bytes of ESC [ n final, with the number left out where it is 1 (or 0 for the cursor
+// position), as every terminal takes it.
+int sequenceCost(int number) {
+    return number == 1 ? 3 : 3 + digits(number);
+}
+
+void appendSequence(std::string& out, int number, char final) {
+    out += "\x1b[";
+    if (number != 1) {
+        out += std::to_string(number);
+    }
+    out += final;
+}
+
+bool isBlank(const ScreenCell& cell) {
+    return cell.character == U' ' && cell.marks == 0;
+}
+
+// One past the row's last cell that is not blank.
+int textEnd(const ScreenModel& model, int row) {
+    int end = model.rowEnd(row);
+    while (end > 0 && isBlank(model.cell(row, end - 1))) {
+        --end;
+    }
+    return end;
+}
+
+int utf8Length(char32_t character) {
+    return character < 0x80 ? 1 : character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
+}
+
+// Ways to move the cursor along its row. No move to a column by number (CHA): wine's console
+// puts the cursor at the first column for it.
+enum class Along { stay, forward, back, backspaces, carriageReturn };
+
+struct Step {
+    Along how = Along::stay;
+    int cost = 0;
+};
+
+// Moving along a row from one column to another, the cheapest way (a wrap pending is not
+// allowed: from there only a carriage return is the same on every terminal). Backspaces only
+// right after text: wine's console drops a backspace that follows a control sequence.
+Step along(int from, int to, bool afterText) {
+    if (from == to) {
+        return {Along::stay, 0};
+    }
+    Step best{Along::carriageReturn, to == 0 ? 1 : 1 + sequenceCost(to)};
+    const auto consider = [&best](Along how, int cost) {
+        if (cost < best.cost) {
+            best = {how, cost};
+        }
+    };
+    if (to > from) {
+        consider(Along::forward, sequenceCost(to - from));
+    } else {
+        if (afterText) {
+            consider(Along::backspaces, from - to);
+        }
+        consider(Along::back, sequenceCost(from - to));
+    }
+    return best;
+}
+
+void appendAlong(std::string& out, const Step& step, int from, int to) {
+    switch (step.how) {
+    case Along::stay:
+        break;
+    case Along::forward:
+        appendSequence(out, to - from, 'C');
+        break;
+    case Along::back:
+        appendSequence(out, from - to, 'D');
+        break;
+    case Along::backspaces:
+        out.append(static_cast<std::size_t>(from - to), '\b');
+        break;
+    case Along::carriageReturn:
+        out += '\r';
+        if (to > 0) {
+            appendSequence(out, to, 'C');
+        }
+        break;
+    }
+}
+
+// Draws the next model over the terminal, keeping track of where the terminal's cursor is.
+class Painter {
+public:
+    Painter(const ScreenModel& shown, const ScreenModel& next, std::string& out)
+        : shown_(shown), next_(next), out_(out), at_(shown.cursor()), known_(shown.cursorKnown()) {}
+
+    void paint() {
+        for (int row = 0; row < next_.rows(); ++row) {
+            if (shown_.rowKnown(row)) {
+                paintChanges(row);
+            } else if (blankFrom(row)) {
+                moveTo(row, 0);
+                out_ += eraseBelow;
+                afterText_ = false;
+                break;
+            } else {
+                moveTo(row, 0);
+                out_ += eraseLine;
+                afterText_ = false;
+                write(row, 0, textEnd(next_, row));
+            }
+        }
+        rest();
+    }
+
+private:
+    bool same(int row, int column) const {
+        return next_.sameCell(next_.cell(row, column), shown_, shown_.cell(row, column));
+    }
+
+    bool halfOfWide(int row, int column) const {
+        return next_.cell(row, column).width == 0 || shown_.cell(row, column).width == 0;
+    }
+
+    bool blankFrom(int row) const {
+        for (int later = row; later < next_.rows(); ++later) {
+            if (textEnd(next_, later) > 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void paintChanges(int row) {
+        const int end = std::max(next_.rowEnd(row), shown_.rowEnd(row));
+        const int nextEnd = textEnd(next_, row);
+        int column = 0;
+        while (column < end) {
+            if (column >= nextEnd) {
+                clearRest(row, column, end);
+                return;
+            }
+            if (same(row, column)) {
+                ++column;
+                continue;
+            }
+            // A run of changed cells, widened to take in both halves of every wide character
+            // in it, whether the terminal shows it now or is to show it.
+            int start = column;
+            while (start > 0 && halfOfWide(row, start)) {
+                --start;
+            }
+            int stop = column + 1;
+            while (stop < std::min(end, nextEnd) && (!same(row, stop) || halfOfWide(row, stop))) {
+                ++stop;
+            }
+            while (stop < end && halfOfWide(row, stop)) {
+                ++stop;
+            }
+            reach(row, start);
+            write(row, start, stop);
+            column = stop;
+        }
+    }
+
+    // From column on the next screen's row is blank: what the terminal still shows there is
+    // erased, or written over with blanks where that is shorter.
+    void clearRest(int row, int column, int end) {
+        int stop = end;
+        while (stop > column && same(row, stop - 1)) {
+            --stop;
+        }
+        while (column < stop && same(row, column)) {
+            ++column;
+        }
+        if (column >= stop) {
+            return;
+        }
+        reach(row, column);
+        if (stop - column > static_cast<int>(eraseLine.size())) {
+            out_ += eraseLine;
+            afterText_ = false;
+        } else {
+            write(row, column, stop);
+        }
+    }
+
+    // Moves to a cell of the row, rewriting the unchanged cells on the way where that is
+    // shorter than a move.
+    void reach(int row, int column) {
+        if (known_ && !at_.wrapPending && at_.row == row && at_.column < column) {
+            int bytes = 0;
+            for (int gap = at_.column; gap < column && bytes <= 8; ++gap) {
+                const ScreenCell& cell = next_.cell(row, gap);
+                bytes += cell.width == 0 ? 0
+                                         : utf8Length(cell.character) +
+                                               static_cast<int>(next_.marks(cell).size());
+            }
+            if (bytes <= moveCost(row, column)) {
+                write(row, at_.column, column);
+                return;
+            }
+        }
+        moveTo(row, column);
+    }
+
+    int moveCost(int row, int column) const {
+        return static_cast<int>(moveBytes(row, column).size());
+    }
+
+    void moveTo(int row, int column) {
+        const std::string move = moveBytes(row, column);
+        out_ += move;
+        at_ = ScreenCursor{row, column, false};
+        known_ = true;
+        afterText_ = afterText_ && move.empty();
+    }
+
+    // The shortest way there: the cursor position, or from where the cursor is a move along
+    // its row, up or down first, or newlines (the terminal adds the CR).
+    std::string moveBytes(int row, int column) const {
+        if (known_ && !at_.wrapPending && at_.row == row && at_.column == column) {
+            return std::string();
+        }
+        std::string best = "\x1b[";
+        if (row > 0 || column > 0) {
+            best += std::to_string(row + 1);
+        }
+        if (column > 0) {
+            best += ';';
+            best += std::to_string(column + 1);
+        }
+        best += 'H';
+        if (!known_) {
+            return best;
+        }
+        std::string other;
+        const auto consider = [&best, &other] {
+            if (other.size() < best.size()) {
+                best = other;
+            }
+            other.clear();
+        };
+        if (at_.row < row) {
+            other.append(static_cast<std::size_t>(row - at_.row), '\n');
+            appendAlong(other, along(0, column, false), 0, column);
+            consider();
+        }
+        if (!at_.wrapPending) {
+            const bool sameRow = at_.row == row;
+            if (!sameRow) {
+                appendSequence(other, std::abs(row - at_.row), at_.row < row ? 'B' : 'A');
+            }
+            appendAlong(other, along(at_.column, column, sameRow && afterText_), at_.column,
+                        column);
+            consider();
+        } else if (at_.row == row) {
+            other += '\r';
+            appendAlong(other, along(0, column, false), 0, column);
+            consider();
+        }
+        return best;
+    }
+
+    // Writes the cells of a row from one column up to another, the cursor at the first.
+    void write(int row, int from, int to) {
+        if (to <= from) {
+            return;
+        }
+        next_.appendRowText(out_, row, from, to);
+        afterText_ = true;
+        if (to >= next_.columns()) {
+            at_ = ScreenCursor{row, next_.columns() - 1, true};
+        } else {
+            at_ = ScreenCursor{row, to, false};
+        }
+    }
+
+    // The cursor where the text left it: at a wrap pending, only writing the last column
+    // puts the terminal in that state.
+    void rest() {
+        const ScreenCursor& target = next_.cursor();
+        if (!target.wrapPending) {
+            moveTo(target.row, target.column);
+            return;
+        }
+        if (known_ && at_.wrapPending && at_.row == target.row) {
+            return;
+        }
+        int last = next_.columns() - 1;
+        if (last > 0 && next_.cell(target.row, last).width == 0) {
+            --last;
+        }
+        moveTo(target.row, last);
+        write(target.row, last, next_.columns());
+    }
+
+    const ScreenModel& shown_;
+    const ScreenModel& next_;
+    std::string& out_;
+    ScreenCursor at_;
+    bool known_;
+    bool afterText_ = false;  // the last bytes sent are text, not a control sequence
+};
+
+}  // namespace
+
+void appendDifference(const ScreenModel& shown, const ScreenModel& next, std::string& out) {
+    Painter(shown, next, out).paint();
+}
+
+void Overwriter::start(int columns, const ScreenCursor& cursor) {
+    columns_ = columns;
+    cursor_ = cursor;
+    cutOff_.clear();
+}
+
+void Overwriter::append(std::string_view text, std::string& out) {
+    std::string joined;
+    if (!cutOff_.empty()) {
+        joined = cutOff_;
+        joined.append(text);
+        text = joined;
+        cutOff_.clear();
+    }
+    for (std::size_t at = text.find(clearSequence); at != std::string_view::npos;
+         at = text.find(clearSequence)) {
+        if (at > 0) {
+            appendRow(text.substr(0, at), out);
+            out += cutOff_;
+            cutOff_.clear();
+            out += eraseBelow;
+        }
+        out += "\x1b[H";
+        out += eraseLine;
+        cursor_ = ScreenCursor();
+        text.remove_prefix(at + clearSequence.size());
+    }
+    appendRow(text, out);
+}
+
+void Overwriter::finish(std::string& out) {
+    out += cutOff_;
+    cutOff_.clear();
+    out += eraseBelow;
+}
+
+void Overwriter::breakRow(std::string& out) {
+    out += '\n';
+    out += eraseLine;
+    cursor_.column = 0;
+    cursor_.wrapPending = false;
+}
+
+void Overwriter::appendRow(std::string_view text, std::string& out) {
+    if (columns_ <= 0) {
+        for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+             end = text.find('\n')) {
+            out.append(text.substr(0, end + 1));
+            out += eraseLine;
+            text.remove_prefix(end + 1);
+        }
+        out.append(text);
+        return;
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char byte = text[at];
+        if (byte == '\n') {
+            breakRow(out);
+            ++at;
+            continue;
+        }
+        if (byte == '\t') {
+            out += '\t';
+            if (!cursor_.wrapPending) {
+                cursor_.column = std::min(columns_ - 1, (cursor_.column / 8 + 1) * 8);
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t begin = at;
+        char32_t character = 0;
+        if (!takeCharacter(text, at, character)) {
+            cutOff_.assign(text.substr(begin));
+            return;
+        }
+        const int width = std::min(characterWidth(character), columns_);
+        if (width > 0 && (cursor_.wrapPending || cursor_.column + width > columns_)) {
+            breakRow(out);
+        }
+        out.append(text.substr(begin, at - begin));
+        if (width > 0) {
+            const int after = cursor_.column + width;
+            cursor_.wrapPending = after >= columns_;
+            cursor_.column = cursor_.wrapPending ? columns_ - 1 : after;
+        }
+    }
+}

@@ -1,0 +1,35 @@
+// What goes to a terminal to show a screen: the cells that changed since the screen before,
+// or the whole screen where the terminal's content is not known.
+#pragma once
+
+#include "console/screen_model.h"
+
+#include <string>
+#include <string_view>
+
+// Appends what takes a terminal that shows `shown` to showing `next`, both models of the
+// same window: only the cells that differ (each row the model does not know drawn whole), and
+// the cursor left where next has it. Nothing at all when they are the same.
+void appendDifference(const ScreenModel& shown, const ScreenModel& next, std::string& out);
+
+// Text written over whatever the terminal shows: a clear in it becomes the cursor home, each
+// row is erased as it begins, and the rest of the window where the text ends; where the
+// terminal would wrap a line, the line is broken into rows here, so that each of them is
+// erased too. The text may come in pieces; with no width known nothing is broken.
+class Overwriter {
+public:
+    // Starts at the cursor given, in a window of so many columns (0: not known).
+    void start(int columns, const ScreenCursor& cursor = ScreenCursor());
+    // The text as written to the terminal, after the cursor home when it begins a screen.
+    void append(std::string_view text, std::string& out);
+    // Where a screen ends: what is below it erased.
+    void finish(std::string& out);
+
+private:
+    void appendRow(std::string_view text, std::string& out);
+    void breakRow(std::string& out);
+
+    int columns_ = 0;
+    ScreenCursor cursor_;
+    std::string cutOff_;  // the first bytes of a character that goes on in the next piece
+};

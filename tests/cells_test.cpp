@@ -1,0 +1,231 @@
+// Screens as a real terminal shows them: the game's output fed to libvterm, a terminal
+// emulator of its own, and its cells compared with those the same screen leaves on a blank
+// terminal of the same size. Whatever the game sends (only what changed, or a screen whole),
+// no cell of an old screen may be left.
+#include "board/game_state.h"
+#include "board/marking.h"
+#include "console/console.h"
+#include "display/board_view.h"
+#include "flow/screens.h"
+#include "pty_session.h"
+#include "screens.h"
+#include "test_support.h"
+#include "vterm_screen.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Output captured as a terminal of this size gets it, fed to libvterm of that size.
+class VtermOfSize {
+public:
+    VtermOfSize(int lines, int columns, const std::string& script = "")
+        : console_(script), screen_(lines, columns), lines_(lines), columns_(columns) {
+        useScreenOfSize(lines, columns);
+    }
+
+    // Takes what reached the terminal since the last look.
+    void look() {
+        const std::string& all = console_.output();
+        screen_.feed(all.substr(seen_), true);
+        seen_ = all.size();
+    }
+    // The window made a new size; the game is told, as by SIGWINCH, and draws again.
+    void resize(int lines, int columns) {
+        look();
+        screen_.resize(lines, columns);
+        lines_ = lines;
+        columns_ = columns;
+        useScreenOfSize(lines, columns);
+        redrawScreen();
+        look();
+    }
+    // Another program writes on the terminal meanwhile.
+    void otherProgram(const std::string& bytes) { screen_.feed(bytes); }
+
+    VtermScreen& screen() { return screen_; }
+    // The text, as printed through a pipe, on a blank terminal of the window's size.
+    std::vector<std::string> fresh(const std::string& text) const {
+        return vtermShows(text, lines_, columns_);
+    }
+
+private:
+    ScriptedConsole console_;
+    VtermScreen screen_;
+    int lines_;
+    int columns_;
+    std::size_t seen_ = 0;
+};
+
+const std::string helpText = "Reversi\n" + std::string(70, 'a') + "\n" +
+                             "A line of many words that goes on past the width of any window it "
+                             "is shown in, to be wrapped\n" +
+                             "\u6771\u4eac\u306e\u5e02\u5834\tand a tab\n";
+
+TEST(cells_test, help_wrapped_shows_nothing_else_as_the_window_narrows_and_widens) {
+    TempWorkDir folder;
+    writeFile("Help.txt", helpText);
+    VtermOfSize terminal(24, 80, "k");
+    clearScreen();
+    helpScreen();
+    terminal.look();
+    EXPECT_EQ(terminal.screen().lines(), terminal.fresh(helpText));
+    for (const int columns : {60, 33, 80, 120, 7}) {
+        SCOPED_TRACE(columns);
+        terminal.resize(24, columns);
+        EXPECT_EQ(terminal.screen().lines(), terminal.fresh(helpText));
+    }
+    // The next screen leaves nothing of the help.
+    clearScreen();
+    print("1.Newgame\n2.Help\n3.Game History\n4.Exit\n");
+    flushOutput();
+    terminal.look();
+    EXPECT_EQ(terminal.screen().lines(), terminal.fresh(mainMenu));
+}
+
+Rows startRows(int cursorRow, int cursorColumn) {
+    Rows rows = {"........", "........", "...+....", "..+WB...",
+                 "...BW+..", "....+...", "........", "........"};
+    rows[static_cast<std::size_t>(cursorRow)][static_cast<std::size_t>(cursorColumn)] = 'x';
+    return rows;
+}
+
+void startEightByEight(const std::string& firstName) {
+    resetProgramState();
+    Player1.name = firstName;
+    Player2.name = "Bob";
+    setBoard({"........", "........", "........", "...WB...", "...BW...", "........", "........",
+              "........"});
+    markLegalSquares();
+}
+
+void showPlayingView() {
+    clearScreen();
+    printMap();
+    flushOutput();
+}
+
+// A name of 38 ideographs takes 76 columns: its lines wrap at 80, and a key after them sends
+// what changed.
+TEST(cells_test, wide_characters_in_names_wrap_as_the_terminal_wraps_them) {
+    std::string name;
+    for (int k = 0; k < 38; ++k) {
+        name += k % 2 == 0 ? "\u6771" : "\u4eac";
+    }
+    startEightByEight(name);
+    VtermOfSize terminal(24, 80);
+    showPlayingView();
+    terminal.look();
+    EXPECT_EQ(terminal.screen().lines(),
+              terminal.fresh(playingView(name, {name, 2}, {"Bob", 2}, startRows(0, 0))));
+    cursor_j = 1;
+    showPlayingView();
+    terminal.look();
+    EXPECT_EQ(terminal.screen().lines(),
+              terminal.fresh(playingView(name, {name, 2}, {"Bob", 2}, startRows(0, 1))));
+    resetProgramState();
+}
+
+// What the shell and another program wrote while the game was stopped is gone after fg.
+TEST(cells_test, another_programs_text_while_stopped_is_gone_after_the_redraw) {
+    startEightByEight("Ann");
+    VtermOfSize terminal(24, 60);
+    showPlayingView();
+    terminal.otherProgram("^Z\r\n[1]+  Stopped                 reversi\r\n$ ls\r\nfoo  bar  "
+                          "\u6771\u4eac\r\n$ fg\r\nreversi\r\n");
+    redrawScreen();
+    terminal.look();
+    EXPECT_EQ(terminal.screen().lines(),
+              terminal.fresh(playingView("Ann", {"Ann", 2}, {"Bob", 2}, startRows(0, 0))));
+    resetProgramState();
+}
+
+// From 30 to 45 columns the notice fits: broken between words, nothing else on the screen.
+TEST(cells_test, the_size_notice_fits_from_30_to_45_columns) {
+    const std::string notice = "Make the terminal at least 28 lines by 44 columns";
+    for (int columns = 30; columns <= 45; ++columns) {
+        SCOPED_TRACE(columns);
+        resetProgramState();
+        Player1.name = "Ann";
+        Player2.name = "Bob";
+        gamesize = 20;
+        make(20);
+        map(20);
+        markLegalSquares();
+        VtermOfSize terminal(24, columns);
+        // A board first, so that the notice has old cells to leave nothing of.
+        print(std::string(columns, '-') + "\n" + std::string(columns, '-') + "\n");
+        flushOutput();
+        showPlayingView();
+        terminal.look();
+        std::string joined;
+        for (const std::string& row : terminal.screen().lines()) {
+            if (!row.empty()) {
+                EXPECT_NE(row.back(), ' ');
+                joined += (joined.empty() ? "" : " ") + row;
+            }
+        }
+        EXPECT_EQ(joined, notice);
+        EXPECT_EQ(terminal.screen().scrolledIntoHistory(), 0);
+        resetProgramState();
+    }
+}
+
+// The board's x is the cursor while a view waits for a key; a line read shows the terminal's.
+TEST(cells_test, the_terminals_cursor_is_hidden_while_a_view_waits_for_a_key) {
+    startEightByEight("Ann");
+    VtermOfSize terminal(24, 80, "k1\n");
+    clearScreen();
+    printMap();
+    waitForKey();
+    terminal.look();
+    EXPECT_FALSE(terminal.screen().cursorVisible());
+    clearScreen();
+    print(mainMenu);
+    int choice = 0;
+    readNumber(choice);
+    terminal.look();
+    EXPECT_TRUE(terminal.screen().cursorVisible());
+    EXPECT_EQ(terminal.screen().cursorLine(), 4);
+    resetProgramState();
+}
+
+// A long two-player game with random keys (steering, Enter, other letters, Ctrl-L) in a window
+// where every view fits: at every key wait the terminal shows what the same screen, printed
+// through a pipe, shows on a blank terminal of that size.
+TEST(cells_test, every_screen_of_a_long_game_is_as_a_blank_terminal_shows_it) {
+    constexpr int lines = 24;
+    constexpr int columns = 60;
+    TempWorkDir dir;
+    const std::string start = "1\n8\n2\nAnn\nBob\n";
+    PtySession game(reversiBinary(), dir.path());
+    game.resize(lines, columns);
+    PipedProgram piped(reversiBinary(), dir.path());
+    game.send(start);
+    piped.give(start);
+    ASSERT_TRUE(game.waitForKeyRead());
+    ASSERT_TRUE(piped.waitForRead());
+    VtermScreen screen(lines, columns);
+    std::mt19937 random(18);
+    const std::vector<std::string> keys = {"w",      "a",  "s",  "d", "\x1b[A", "\x1b[B", "\x1b[C",
+                                           "\x1b[D", "\r", "\r", "W", "D",      "x",      "\x0c"};
+    for (int press = 0; press < 500; ++press) {
+        const std::string& key = keys[random() % keys.size()];
+        game.send(key);
+        piped.give(key);
+        const bool waits = game.waitForKeyRead();
+        ASSERT_TRUE(piped.waitForRead());
+        screen.feed(game.takeOutput());
+        const std::string pipedScreen = lastFrame(piped.output());
+        ASSERT_EQ(screen.lines(), vtermShows(pipedScreen, lines, columns))
+            << "after key " << press << " " << testing::PrintToString(key);
+        if (!waits || pipedScreen.find("Game Finished") != std::string::npos) {
+            break;
+        }
+    }
+}
+
+}  // namespace
