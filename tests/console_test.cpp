@@ -197,6 +197,7 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"\x1b[[Aw\x1b[[Ed", {keyOther, 'w', keyOther, 'd'}},
         {"\x1b[2 Aw", {keyOther, 'w'}},
         {"\x1b[@w\x1bO@w", {keyOther, 'w', keyOther, 'w'}},
+        {"\x1b[ 0w\x1b[\x7fw", {keyOther, '0', 'w', keyOther, 0x7f, 'w'}},
         {"\x1b[?1;2$yw", {keyOther, 'w'}},
         {"\x1bO2Pw", {keyOther, 'w'}},
         // rxvt's arrows: with Shift, with Ctrl, and with Alt (an Escape before the arrow).
@@ -216,6 +217,7 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         // A string ends at a control byte, which is a key of its own; an Escape in it that
         // is no ST begins the rest of the key.
         {"\x1b]dd\rw\x1b_dd\x1b[Aw", {keyOther, keyEnter, 'w', keyUp, 'w'}},
+        {"\x1b]dd\x1b\x1b[Aw", {keyOther, keyUp, 'w'}},
         // Cut short by a byte that cannot be in it: one key up to there.
         {"\x1b[1;\rw", {keyOther, keyEnter, 'w'}},
         {"\x1b\rw", {keyOther, keyEnter, 'w'}},

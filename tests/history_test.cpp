@@ -187,15 +187,19 @@ TEST_F(history_test, date_and_time_are_local_with_two_digit_fields) {
 }
 
 TEST_F(history_test, a_history_without_its_last_newline_gets_one_before_the_record) {
-    const std::string kept = "kept from before\nits last line unended";
-    writeFile(historyFileName, kept);
-    setBoard({"BB", "BW"});
-    const std::string before = localTimeText();
-    runResult();
-    const std::string history = readHistoryFile(historyFileName);
-    ASSERT_EQ(history.compare(0, kept.size() + 1, kept + "\n"), 0) << history;
-    expectRecords(history.substr(kept.size() + 1), {{"Ann", "Bob", 2, "Ann win !", 3, 1, ""}},
-                  before, localTimeText());
+    // Whatever the last byte is: a letter, or a NUL of a file that is not text at all.
+    for (const std::string& kept :
+         {std::string("kept from before\nits last line unended"), std::string("not text\0", 9)}) {
+        SCOPED_TRACE(testing::PrintToString(kept));
+        writeFile(historyFileName, kept);
+        setBoard({"BB", "BW"});
+        const std::string before = localTimeText();
+        runResult();
+        const std::string history = readHistoryFile(historyFileName);
+        ASSERT_EQ(history.compare(0, kept.size() + 1, kept + "\n"), 0) << history;
+        expectRecords(history.substr(kept.size() + 1), {{"Ann", "Bob", 2, "Ann win !", 3, 1, ""}},
+                      before, localTimeText());
+    }
 }
 
 }  // namespace
