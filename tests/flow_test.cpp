@@ -188,6 +188,16 @@ TEST_F(flow_test, help_screen_shows_the_file_line_by_line_and_waits_for_a_key) {
     }
 }
 
+// A history found missing leaves its error behind: the Help after it is found all the same.
+TEST_F(flow_test, help_after_the_report_of_a_missing_history_shows_the_help_file) {
+    writeFile("Help.txt", "How to play\n");
+    const Session run = runProgram("3\n1\n92\n94\n");
+    EXPECT_FALSE(run.ranOut);
+    EXPECT_EQ(run.output, menuScreen + clearSequence + historyMenu + clearSequence +
+                              historyMissing + menuScreen + clearSequence + "How to play\n" +
+                              menuScreen + clearSequence);
+}
+
 // A file the user may not read is not opened, as a missing one is: nothing of it is shown.
 TEST_F(flow_test, files_the_user_may_not_read_are_told_as_not_opened) {
     SKIP_UNLESS_ORDINARY_USER();

@@ -874,6 +874,8 @@ TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history)
 }
 
 // The game's own wait of 10 s, for a record and for Delete, in two games at once.
+long cpuTicks(pid_t pid);
+
 TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_written) {
     TempWorkDir dir;
     const std::string history = linesOfText(1000);
@@ -889,12 +891,20 @@ TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_wr
     // Both then wait on the lock, in no read: what they show first is waited for.
     ASSERT_TRUE(ending.waitFor("Bob scores :2\r\n"));
     ASSERT_TRUE(deleting.waitFor(screenStartAtTerminal));
+    const long before[] = {cpuTicks(ending.pid()), cpuTicks(deleting.pid())};
     // Keys typed while the game waits for the file are kept for the pause after it: each game
     // gives up on the file, says so, takes the key and reads the main menu's next line.
     ending.send("x");
     deleting.send("x");
     ASSERT_TRUE(ending.waitForLineRead(20000));
     ASSERT_TRUE(deleting.waitForLineRead(20000));
+    // Over the 10 s each slept between its tries of the lock rather than trying all the time:
+    // under 1% of that in CPU time.
+    const long used[] = {cpuTicks(ending.pid()) - before[0], cpuTicks(deleting.pid()) - before[1]};
+    for (int game = 0; game < 2; ++game) {
+        ASSERT_GE(before[game], 0);
+        EXPECT_LT(used[game] * 1000 / sysconf(_SC_CLK_TCK), 100) << used[game] << " ticks";
+    }
     EXPECT_NE(ending.output().find(onTerminal(historyMissing)), std::string::npos);
     EXPECT_NE(deleting.output().find(historyNotDeleted), std::string::npos);
     for (PtySession* game : {&ending, &deleting}) {

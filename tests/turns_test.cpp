@@ -188,6 +188,8 @@ TEST_F(turns_test, letters_in_either_case_and_arrows_steer_the_cursor) {
         {1, 1, "\x1b", 1, 1},
         {1, 1, " ", 1, 1},
         {0, 1, "\x0e", 0, 1},  // a control character on a square open to play: no Enter
+        // The last code points, U+10FFFC to U+10FFFF, right below the keys' own values.
+        {1, 1, "\xf4\x8f\xbf\xbc\xf4\x8f\xbf\xbd\xf4\x8f\xbf\xbe\xf4\x8f\xbf\xbf", 1, 1},
     });
 }
 

@@ -72,6 +72,7 @@ std::vector<HelpFileCase> helpFileCases() {
         {"several lines", Found::file, "How to play\n\n  Keys: w a s d\nEnter plays\n",
          "How to play\n\n  Keys: w a s d\nEnter plays\n"},
         {"last line without a newline", Found::file, "first\nlast", "first\nlast\n"},
+        {"one byte", Found::file, "h", "h\n"},
         {"8-bit controls and bytes of no character", Found::file,
          "\xc2\x9b"
          "6n \x9b"
@@ -83,7 +84,6 @@ std::vector<HelpFileCase> helpFileCases() {
     };
 }
 
-// An open file description's lock meets the game's process-wide one even in the same process.
 int nextDescriptor() {
 #ifdef _WIN32
     return -1;
@@ -96,6 +96,7 @@ int nextDescriptor() {
 #endif
 }
 
+// An open file description's lock meets the game's process-wide one even in the same process.
 LockedElsewhere::LockedElsewhere(const std::string& path, int limitMs) {
     previousLimitMs_ = setLockWaitLimit(std::chrono::milliseconds(limitMs)).count();
 #ifdef F_OFD_SETLK
