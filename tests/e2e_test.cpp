@@ -647,6 +647,21 @@ TEST(e2e_test, a_cr_lf_split_between_reads_is_one_enter_through_a_pipe) {
     EXPECT_EQ(countOccurrences(run.output, "Invalid Move"), 1u) << visible(run.output);
 }
 
+// Through a pipe the rest of a line may come long after its number: the screen the number
+// brings is shown while the game waits for that rest.
+TEST(e2e_test, the_screen_a_number_brings_comes_before_the_rest_of_its_line_through_a_pipe) {
+    TempWorkDir folder;
+    writeFile("Help.txt", "How to play\n");
+    PipedProgram game(reversiBinary(), folder.path());
+    game.give("2 and the rest");
+    ASSERT_TRUE(game.waitForRead());
+    EXPECT_EQ(lastFrame(game.output()), "How to play\n");
+    game.give(" of the line\nx4\n");
+    const PipedRun run = game.finish();
+    EXPECT_TRUE(run.status.exited && run.status.code == 0);
+    EXPECT_EQ(lastFrame(run.output), "") << "not ended at Exit";
+}
+
 // Through a pipe the key decoder has no time limit: an Up whose bytes come one at a time,
 // each once the game waits for more (however long after the byte before), is one Up, as if
 // the three had come at once; taken apart, "[" and "A" (left) would be keys of their own.
