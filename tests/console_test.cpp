@@ -214,6 +214,7 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
          {keyOther, 'w', keyOther, 'w'}},
         {"\x1bP1$r0;1m\x1b\\w\x1b_Gi=1;OK\x1b\\w\x1b^dd\x1b\\w",
          {keyOther, 'w', keyOther, 'w', keyOther, 'w'}},
+        {"\x1bP>|WezTerm 20230712\x1b\\w", {keyOther, 'w'}},  // an answer with a blank
         {"\x1b]0;\xd1\x9c\x1b\\w\x1bPdd\x07w", {keyOther, 'w', keyOther, 0x07, 'w'}},
         // A string ends at a control byte, which is a key of its own; an Escape in it that
         // is no ST begins the rest of the key.
@@ -431,6 +432,8 @@ TEST(console_test, file_text_is_shown_without_control_characters) {
         // after the C1 block.
         {{"\xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf \xc2\xa0\n"},
          "\xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf \xc2\xa0\n"},
+        {{"U+FFFD \xef\xbf\xbd, U+FFFF \xef\xbf\xbf\n"},
+         "U+FFFD \xef\xbf\xbd, U+FFFF \xef\xbf\xbf\n"},
         // A character cut short by the next byte: a "?" for each byte held, then that byte.
         {{"cut \xe2\x82"
           "A \xf0\x9f\x98\r\n"},
