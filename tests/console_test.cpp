@@ -25,7 +25,7 @@
 namespace {
 
 TEST(console_test, numbers_and_words_skip_blanks_and_newlines) {
-    ScriptedConsole console("  12\n\n  -4 alice\tbob\n");
+    ScriptedConsole console("  12\n\n  -4 alice\tbob\vcid\fdee\n");
     int number = 0;
     ASSERT_TRUE(readNumber(number));
     EXPECT_EQ(number, 12);
@@ -33,6 +33,8 @@ TEST(console_test, numbers_and_words_skip_blanks_and_newlines) {
     EXPECT_EQ(number, -4);
     EXPECT_EQ(readWord(), "alice");
     EXPECT_EQ(readWord(), "bob");
+    EXPECT_EQ(readWord(), "cid");
+    EXPECT_EQ(readWord(), "dee");
 }
 
 TEST(console_test, a_key_read_drops_the_rest_of_the_line_before_it) {
@@ -113,6 +115,7 @@ TEST(console_test, a_name_keeps_its_characters_and_drops_escape_sequences_and_co
         {"A\x01n\x7fn\x1b\xc2\x85\xc2\x9b\n", "Ann"},      // C0, DEL, lone Escape, C1
         {"\x1b[D\x1b[C\x02 Bob\n", "Bob"},                 // no word at all: the next one counts
         {"A\x1b]11;rgb:0/0/0\x1b\\n\x1b[M #!n\n", "Ann"},  // an answer, a mouse report
+        {"A\x1b n\n", "An"},                               // Alt and the space bar
         {"Ann\xe9\x9b\n", "Ann\xe9"},                      // no UTF-8: kept, but for a C1 byte
         {"\xc3\xc0\n", "\xc3\xc0"},                        // Latin-1 "ÃÀ": no form at all
         {"A\xf8\x80\x80\x80n\xff\xbfn\n", "A\xf8n\xff\xbfn"},  // past F7 no byte begins a form
@@ -133,8 +136,10 @@ TEST(console_test, a_name_keeps_its_characters_and_drops_escape_sequences_and_co
 
 TEST(console_test, text_that_is_no_number_is_dropped_with_its_line) {
     // A NUL is text as any other byte, not the end of the input.
-    ScriptedConsole console(std::string("abc def\n99999999999\n-\n\0 5\n7\n", 28));
+    ScriptedConsole console(std::string("abc def\n99999999999\n-\n\0 5\n", 26) +
+                            "99999999999999999999999999\n7\n");
     int number = -1;
+    EXPECT_FALSE(readNumber(number));
     EXPECT_FALSE(readNumber(number));
     EXPECT_FALSE(readNumber(number));
     EXPECT_FALSE(readNumber(number));
@@ -175,6 +180,7 @@ TEST(console_test, keys_are_decoded_one_at_a_time) {
         {"\x1bOA\x1bOB\x1bOC\x1bOD", {keyUp, keyDown, keyRight, keyLeft}},
         {"\x1b[1;5Aw", {keyUp, 'w'}},
         {"\x1b[15~d", {keyOther, 'd'}},
+        {"\x1b[20~d", {keyOther, 'd'}},
         {"\x1bOPw", {keyOther, 'w'}},
         {"\x1bwd", {keyOther, 'd'}},
         {"\x1b\x1b[A", {keyUp}},
@@ -321,6 +327,8 @@ TEST(console_test, the_decoder_takes_a_key_from_reads_as_they_arrive) {
         // byte before; past it, what comes after is keys again.
         {{{"\x1b[M", 0}, {" a", 100}, {"d", 200}}, {keyOther}},
         {{{"\x1b[M ", 0}, {"ad", 300}}, {keyOther, 'a', 'd'}},
+        // Any byte, a NUL too: xterm's for a place past column 223.
+        {{{std::string("\x1b[M \0!w", 7), 0}}, {keyOther, 'w'}},
         {{{"\x1b]11;rgb:dd", 0}, {"dd/dddd", 200}, {"\x1b\\", 400}}, {keyOther}},
         {{{"\x1b]11;rgb:dd", 0}, {"dd", 300}}, {keyOther, 'd', 'd'}},
     };
@@ -432,8 +440,8 @@ TEST(console_test, file_text_is_shown_without_control_characters) {
         // after the C1 block.
         {{"\xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf \xc2\xa0\n"},
          "\xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf \xc2\xa0\n"},
-        {{"U+FFFD \xef\xbf\xbd, U+FFFF \xef\xbf\xbf\n"},
-         "U+FFFD \xef\xbf\xbd, U+FFFF \xef\xbf\xbf\n"},
+        {{"U+07FF \xdf\xbf, U+FFFD \xef\xbf\xbd, U+FFFF \xef\xbf\xbf\n"},
+         "U+07FF \xdf\xbf, U+FFFD \xef\xbf\xbd, U+FFFF \xef\xbf\xbf\n"},
         // A character cut short by the next byte: a "?" for each byte held, then that byte.
         {{"cut \xe2\x82"
           "A \xf0\x9f\x98\r\n"},
