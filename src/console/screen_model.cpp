@@ -1,6 +1,8 @@
 // The screen model: text laid into cells as a terminal lays it.
 #include "console/screen_model.h"
 
+#include "console/utf8.h"
+
 #include <algorithm>
 
 namespace {
@@ -54,24 +56,6 @@ bool takeCharacter(std::string_view text, std::size_t& at, char32_t& character) 
     character = value;
     at += static_cast<std::size_t>(following) + 1;
     return true;
-}
-
-void appendUtf8(std::string& text, char32_t character) {
-    if (character < 0x80) {
-        text += static_cast<char>(character);
-    } else if (character < 0x800) {
-        text += static_cast<char>(0xc0 | (character >> 6));
-        text += static_cast<char>(0x80 | (character & 0x3f));
-    } else if (character < 0x10000) {
-        text += static_cast<char>(0xe0 | (character >> 12));
-        text += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (character & 0x3f));
-    } else {
-        text += static_cast<char>(0xf0 | (character >> 18));
-        text += static_cast<char>(0x80 | ((character >> 12) & 0x3f));
-        text += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (character & 0x3f));
-    }
 }
 
 void ScreenModel::reset(int rows, int columns) {

@@ -19,9 +19,6 @@ int characterWidth(char32_t character);
 // left: at stays and false comes back.
 bool takeCharacter(std::string_view text, std::size_t& at, char32_t& character);
 
-// Appends the UTF-8 of a character.
-void appendUtf8(std::string& text, char32_t character);
-
 struct ScreenCell {
     char32_t character = U' ';
     // The marks combined with the character: 0 for none, else one more than their index in
