@@ -70,11 +70,11 @@ void ScreenModel::reset(int rows, int columns) {
     } else {
         // Only what was written: a key's screen on a big window stays cheap.
         for (int row = 0; row < rows_; ++row) {
-            const int end = rowEnds_[static_cast<std::size_t>(row)];
-            std::fill_n(&at(row, 0), end, ScreenCell());
-            rowEnds_[static_cast<std::size_t>(row)] = 0;
+            std::fill_n(&at(row, 0), rowEnd(row), ScreenCell());
+            rowEnds_[slot(row)] = 0;
         }
     }
+    top_ = 0;
     forgottenFrom_ = rows_;
     cursorKnown_ = true;
     marks_.clear();
@@ -176,17 +176,17 @@ void ScreenModel::lineFeed() {
         ++cursor_.row;
         return;
     }
-    const auto width = static_cast<std::ptrdiff_t>(columns_);
-    std::rotate(cells_.begin(), cells_.begin() + width, cells_.end());
-    std::fill(cells_.end() - width, cells_.end(), ScreenCell());
-    std::rotate(rowEnds_.begin(), rowEnds_.begin() + 1, rowEnds_.end());
-    rowEnds_.back() = 0;
+    // The top row, blanked, comes back as the bottom one: a long text scrolling through the
+    // window costs a row a line, not the whole window.
+    std::fill_n(&at(0, 0), rowEnd(0), ScreenCell());
+    rowEnds_[slot(0)] = 0;
+    top_ = top_ + 1 < rows_ ? top_ + 1 : 0;
     ++scrolled_;
 }
 
 void ScreenModel::markWritten(int row, int end) {
-    int& rowEnd = rowEnds_[static_cast<std::size_t>(row)];
-    rowEnd = std::max(rowEnd, end);
+    int& written = rowEnds_[slot(row)];
+    written = std::max(written, end);
 }
 
 void ScreenModel::appendRowText(std::string& out, int row, int from, int to) const {
