@@ -728,6 +728,8 @@ TEST(console_test, the_screen_model_lays_text_out_as_a_terminal_does) {
         {1, 12, "abcdefghij\tk", {"abcdefghij k"}, {0, 11, true}},
         // A line feed on the last row scrolls.
         {2, 5, "1\n2\n3\n", {"3", ""}, {1, 0, false}, 2},
+        {3, 4, "abcd\nefgh\nijkl\nmn\nop", {"ijkl", "mn", "op"}, {2, 2, false}, 2},
+        {3, 4, "abcdefghijklmnopq", {"ijkl", "mnop", "q"}, {2, 1, false}, 2},
         // A mark goes with the character before it; a byte that begins no character is one
         // replacement character.
         {1, 5, "e\u0301x", {"e\u0301x"}, {0, 2, false}},
@@ -744,13 +746,17 @@ TEST(console_test, the_screen_model_lays_text_out_as_a_terminal_does) {
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns));
         ScreenModel model;
-        model.reset(c.lines, c.columns);
-        model.write(c.text);
-        EXPECT_EQ(rowsOf(model), c.rows);
-        EXPECT_EQ(model.cursor().row, c.cursor.row);
-        EXPECT_EQ(model.cursor().column, c.cursor.column);
-        EXPECT_EQ(model.cursor().wrapPending, c.cursor.wrapPending);
-        EXPECT_EQ(model.scrolledLines(), c.scrolled);
+        // Laid out a second time in the same model, after a reset: nothing of the first stays.
+        for (const char* round : {"first", "again"}) {
+            SCOPED_TRACE(round);
+            model.reset(c.lines, c.columns);
+            model.write(c.text);
+            EXPECT_EQ(rowsOf(model), c.rows);
+            EXPECT_EQ(model.cursor().row, c.cursor.row);
+            EXPECT_EQ(model.cursor().column, c.cursor.column);
+            EXPECT_EQ(model.cursor().wrapPending, c.cursor.wrapPending);
+            EXPECT_EQ(model.scrolledLines(), c.scrolled);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "console/console_internal.h"
 #include "console/key_decoding.h"
 #include "console/terminal.h"
+#include "console/utf8.h"
 
 #include <chrono>
 #include <climits>
@@ -161,20 +162,6 @@ bool isControl(int codePoint) {
     return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
 }
 
-void appendUtf8(std::string& text, int codePoint) {
-    if (codePoint < 0x80) {
-        text.push_back(static_cast<char>(codePoint));
-        return;
-    }
-    int following = codePoint < 0x800 ? 1 : codePoint < 0x10000 ? 2 : 3;
-    static constexpr int firstMarks[] = {0, 0xc0, 0xe0, 0xf0};
-    text.push_back(static_cast<char>(firstMarks[following] | (codePoint >> (6 * following))));
-    while (following > 0) {
-        --following;
-        text.push_back(static_cast<char>(0x80 | ((codePoint >> (6 * following)) & 0x3f)));
-    }
-}
-
 // Adds what the next typed character gives a word: an escape sequence (an arrow pressed while
 // typing) and any other control character give nothing, so none reaches the screen or the
 // history file when the word is shown again.
@@ -186,7 +173,7 @@ void addToWord(std::string& word) {
     }
     const int codePoint = decodeCharacter(input);
     if (codePoint >= 0 && !isControl(codePoint)) {
-        appendUtf8(word, codePoint);
+        appendUtf8(word, static_cast<char32_t>(codePoint));
     } else if (codePoint == notUtf8 && !isControl(first)) {
         word.push_back(static_cast<char>(first));
     }

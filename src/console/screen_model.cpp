@@ -1,6 +1,8 @@
 // The screen model: text laid into cells as a terminal lays it.
 #include "console/screen_model.h"
 
+#include "console/utf8.h"
+
 #include <algorithm>
 
 namespace {
@@ -56,24 +58,6 @@ bool takeCharacter(std::string_view text, std::size_t& at, char32_t& character) 
     return true;
 }
 
-void appendUtf8(std::string& text, char32_t character) {
-    if (character < 0x80) {
-        text += static_cast<char>(character);
-    } else if (character < 0x800) {
-        text += static_cast<char>(0xc0 | (character >> 6));
-        text += static_cast<char>(0x80 | (character & 0x3f));
-    } else if (character < 0x10000) {
-        text += static_cast<char>(0xe0 | (character >> 12));
-        text += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (character & 0x3f));
-    } else {
-        text += static_cast<char>(0xf0 | (character >> 18));
-        text += static_cast<char>(0x80 | ((character >> 12) & 0x3f));
-        text += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (character & 0x3f));
-    }
-}
-
 void ScreenModel::reset(int rows, int columns) {
     rows = std::max(rows, 1);
     columns = std::max(columns, 1);
@@ -86,11 +70,11 @@ void ScreenModel::reset(int rows, int columns) {
     } else {
         // Only what was written: a key's screen on a big window stays cheap.
         for (int row = 0; row < rows_; ++row) {
-            const int end = rowEnds_[static_cast<std::size_t>(row)];
-            std::fill_n(&at(row, 0), end, ScreenCell());
-            rowEnds_[static_cast<std::size_t>(row)] = 0;
+            std::fill_n(&at(row, 0), rowEnd(row), ScreenCell());
+            rowEnds_[slot(row)] = 0;
         }
     }
+    top_ = 0;
     forgottenFrom_ = rows_;
     cursorKnown_ = true;
     marks_.clear();
@@ -192,17 +176,17 @@ void ScreenModel::lineFeed() {
         ++cursor_.row;
         return;
     }
-    const auto width = static_cast<std::ptrdiff_t>(columns_);
-    std::rotate(cells_.begin(), cells_.begin() + width, cells_.end());
-    std::fill(cells_.end() - width, cells_.end(), ScreenCell());
-    std::rotate(rowEnds_.begin(), rowEnds_.begin() + 1, rowEnds_.end());
-    rowEnds_.back() = 0;
+    // The top row, blanked, comes back as the bottom one: a long text scrolling through the
+    // window costs a row a line, not the whole window.
+    std::fill_n(&at(0, 0), rowEnd(0), ScreenCell());
+    rowEnds_[slot(0)] = 0;
+    top_ = top_ + 1 < rows_ ? top_ + 1 : 0;
     ++scrolled_;
 }
 
 void ScreenModel::markWritten(int row, int end) {
-    int& rowEnd = rowEnds_[static_cast<std::size_t>(row)];
-    rowEnd = std::max(rowEnd, end);
+    int& written = rowEnds_[slot(row)];
+    written = std::max(written, end);
 }
 
 void ScreenModel::appendRowText(std::string& out, int row, int from, int to) const {

@@ -19,9 +19,6 @@ int characterWidth(char32_t character);
 // left: at stays and false comes back.
 bool takeCharacter(std::string_view text, std::size_t& at, char32_t& character);
 
-// Appends the UTF-8 of a character.
-void appendUtf8(std::string& text, char32_t character);
-
 struct ScreenCell {
     char32_t character = U' ';
     // The marks combined with the character: 0 for none, else one more than their index in
@@ -58,7 +55,7 @@ public:
     const ScreenCursor& cursor() const { return cursor_; }
 
     const ScreenCell& cell(int row, int column) const {
-        return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+        return cells_[slot(row) * static_cast<std::size_t>(columns_) +
                       static_cast<std::size_t>(column)];
     }
     std::string_view marks(const ScreenCell& cell) const {
@@ -71,7 +68,7 @@ public:
                (mine.marks == 0 && theirs.marks == 0 ? true : marks(mine) == other.marks(theirs));
     }
     // No cell of the row at or past this column was written since the reset.
-    int rowEnd(int row) const { return rowEnds_[static_cast<std::size_t>(row)]; }
+    int rowEnd(int row) const { return rowEnds_[slot(row)]; }
     // The UTF-8 of a row's cells from one column up to another.
     void appendRowText(std::string& out, int row, int from, int to) const;
 
@@ -85,8 +82,13 @@ public:
     bool cursorKnown() const { return cursorKnown_; }
 
 private:
+    // Where a row of the window is kept: the rows go round in the vector, top_ the top one.
+    std::size_t slot(int row) const {
+        const int kept = row + top_;
+        return static_cast<std::size_t>(kept < rows_ ? kept : kept - rows_);
+    }
     ScreenCell& at(int row, int column) {
-        return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+        return cells_[slot(row) * static_cast<std::size_t>(columns_) +
                       static_cast<std::size_t>(column)];
     }
     void put(char32_t character, int width);
@@ -99,6 +101,7 @@ private:
     int columns_ = 0;
     std::vector<ScreenCell> cells_;
     std::vector<int> rowEnds_;
+    int top_ = 0;
     int forgottenFrom_ = 0;
     bool cursorKnown_ = true;
     std::vector<std::string> marks_;

@@ -1,6 +1,8 @@
 // The game's output in libvterm.
 #include "vterm_screen.h"
 
+#include "console/utf8.h"
+
 #include <vterm.h>
 
 namespace {
@@ -20,24 +22,6 @@ int noteLineScrolled(int, const VTermScreenCell*, void* user) {
 const VTermScreenCallbacks callbacks = {
     nullptr, nullptr, nullptr, noteProperty, nullptr, nullptr, noteLineScrolled, nullptr,
 };
-
-void appendUtf8(std::string& text, std::uint32_t character) {
-    if (character < 0x80) {
-        text += static_cast<char>(character);
-    } else if (character < 0x800) {
-        text += static_cast<char>(0xc0 | (character >> 6));
-        text += static_cast<char>(0x80 | (character & 0x3f));
-    } else if (character < 0x10000) {
-        text += static_cast<char>(0xe0 | (character >> 12));
-        text += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (character & 0x3f));
-    } else {
-        text += static_cast<char>(0xf0 | (character >> 18));
-        text += static_cast<char>(0x80 | ((character >> 12) & 0x3f));
-        text += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (character & 0x3f));
-    }
-}
 
 }  // namespace
 
@@ -82,7 +66,7 @@ std::vector<std::string> VtermScreen::lines() const {
                 line += ' ';
             }
             for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
-                appendUtf8(line, cell.chars[k]);
+                appendUtf8(line, static_cast<char32_t>(cell.chars[k]));
             }
             column += cell.width > 0 ? cell.width : 1;
         }
