@@ -187,9 +187,10 @@ TEST_F(history_test, date_and_time_are_local_with_two_digit_fields) {
 }
 
 TEST_F(history_test, a_history_without_its_last_newline_gets_one_before_the_record) {
-    // Whatever the last byte is: a letter, or a NUL of a file that is not text at all.
-    for (const std::string& kept :
-         {std::string("kept from before\nits last line unended"), std::string("not text\0", 9)}) {
+    // Whatever the last byte is: a letter, or a NUL of a file that is not text at all; in a
+    // file of a single byte too.
+    for (const std::string& kept : {std::string("kept from before\nits last line unended"),
+                                    std::string("not text\0", 9), std::string("x")}) {
         SCOPED_TRACE(testing::PrintToString(kept));
         writeFile(historyFileName, kept);
         setBoard({"BB", "BW"});
