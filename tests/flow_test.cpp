@@ -210,16 +210,19 @@ TEST_F(flow_test, files_the_user_may_not_read_are_told_as_not_opened) {
         {"Help.txt", "2\n94\n", clearSequence + helpMissing},
         {historyFileName, "3\n1\n94\n", submenu + historyMissing},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        resetProgramState();
-        writeFile(c.file, "not for the game's eyes\n");
-        std::filesystem::permissions(c.file, std::filesystem::perms::owner_write);
-        const Session run = runProgram(c.script);
-        EXPECT_FALSE(run.ranOut);
-        EXPECT_EQ(run.output, menuScreen + c.screens + menuScreen + clearSequence);
-        std::filesystem::permissions(c.file, std::filesystem::perms::owner_all);
-        EXPECT_EQ(readFile(c.file), "not for the game's eyes\n");
+    // An empty one too: shown as empty, it would pass for a file the game had read.
+    for (const std::string& content : {std::string("not for the game's eyes\n"), std::string()}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file + (content.empty() ? ", empty" : ""));
+            resetProgramState();
+            writeFile(c.file, content);
+            std::filesystem::permissions(c.file, std::filesystem::perms::owner_write);
+            const Session run = runProgram(c.script);
+            EXPECT_FALSE(run.ranOut);
+            EXPECT_EQ(run.output, menuScreen + c.screens + menuScreen + clearSequence);
+            std::filesystem::permissions(c.file, std::filesystem::perms::owner_all);
+            EXPECT_EQ(readFile(c.file), content);
+        }
     }
 }
 
