@@ -157,13 +157,19 @@ TEST(console_test, text_after_a_number_is_left_for_the_next_read) {
 }
 
 TEST(console_test, int_range_limits) {
-    ScriptedConsole console("2147483647 -2147483648 2147483648 -2147483649\n");
+    ScriptedConsole console(
+        "2147483647 -2147483648 2147483648 -2147483649\n-2147483649 1\n-99999999999 2\n3\n");
     int number = 0;
     ASSERT_TRUE(readNumber(number));
     EXPECT_EQ(number, 2147483647);
     ASSERT_TRUE(readNumber(number));
     EXPECT_EQ(number, -2147483647 - 1);
     EXPECT_FALSE(readNumber(number));  // drops the rest of the line with it
+    // Below the smallest, however far, as well.
+    EXPECT_FALSE(readNumber(number));
+    EXPECT_FALSE(readNumber(number));
+    ASSERT_TRUE(readNumber(number));
+    EXPECT_EQ(number, 3);
 }
 
 struct KeyCase {
