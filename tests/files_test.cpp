@@ -3,6 +3,7 @@
 #include "files/files.h"
 #include "test_support.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -39,6 +40,22 @@ TEST_F(files_test, a_file_that_grows_while_it_is_shown_is_shown_to_its_length_wh
     EXPECT_TRUE(read);
     EXPECT_EQ(shown.size(), start.size());
     EXPECT_TRUE(shown == start) << "not the text the file began with";
+}
+
+TEST_F(files_test, a_file_cut_short_while_it_is_shown_is_shown_to_where_it_was_cut) {
+    writeFile("Help.txt", std::string(200000, 'a'));
+    std::string shown;
+    // Another program empties the file once the first block is shown; a signal that came
+    // meanwhile may have left its EINTR behind, which no read after it may take for its own.
+    const bool read = readTextFile("Help.txt", [&](std::string_view block) {
+        shown.append(block);
+        writeFile("Help.txt", "");
+        errno = EINTR;
+    });
+    EXPECT_TRUE(read);
+    EXPECT_GT(shown.size(), 0u);
+    EXPECT_LT(shown.size(), 200000u);
+    EXPECT_EQ(shown.find_first_not_of('a'), std::string::npos);
 }
 
 struct LineEndCase {
