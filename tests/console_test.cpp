@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
+#include <cwchar>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -776,6 +778,34 @@ TEST(console_test, characters_take_the_columns_a_terminal_gives_them) {
     for (const auto& [character, width] : cases) {
         EXPECT_EQ(characterWidth(character), width) << std::hex << character;
     }
+}
+
+// The table is Unicode 14's as the GNU C library 2.35 and 2.36 give it under C.UTF-8: checked
+// against that library, every code point, where the test runs with it. Where the library
+// gives no width (a code point not assigned, a C1 control) the game counts one column.
+TEST(console_test, every_character_takes_the_columns_of_the_c_library_of_its_unicode) {
+#if !defined(__GLIBC__) || __GLIBC__ != 2 || __GLIBC_MINOR__ < 35 || __GLIBC_MINOR__ > 36
+    GTEST_SKIP() << "not the C library whose widths the table holds";
+#else
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no C.UTF-8 locale here";
+    }
+    std::vector<std::string> differing;
+    for (char32_t character = 0x20; character <= 0x10ffff; ++character) {
+        if (character >= 0xd800 && character <= 0xdfff) {
+            continue;
+        }
+        const int library = wcwidth(static_cast<wchar_t>(character));
+        const int width = characterWidth(character);
+        if (width != (library < 0 ? 1 : library) && differing.size() < 20) {
+            differing.push_back(std::to_string(character) + ": " + std::to_string(width) + " for " +
+                                std::to_string(library));
+        }
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
+    EXPECT_TRUE(differing.empty()) << testing::PrintToString(differing);
+#endif
 }
 
 // What a terminal of this size shows after the bytes, newlines as the terminal gets them.
