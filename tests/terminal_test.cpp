@@ -266,6 +266,27 @@ TEST(terminal_test, a_redraw_overwrites_the_screen_from_the_top_left) {
 
 // The main menu drawn over the help text: nothing of the longer, wider screen is left, and
 // nothing went into the terminal's history.
+// The echo of a line typed on the window's last row scrolls the window up: the next screen is
+// drawn on what the terminal shows after that, not before. The help here begins as the menu
+// does, so a row taken for unchanged would keep the menu's row below it.
+TEST(terminal_test, a_line_typed_on_the_last_row_scrolls_and_the_next_screen_is_whole) {
+    TempWorkDir dir;
+    const std::string help = "1.Newgame\n2.Help\n";
+    writeFile("Help.txt", help);
+    PtySession game(reversiBinary(), dir.path());
+    ASSERT_TRUE(game.waitForLineRead());
+    game.resize(5, 40);
+    // Help and back, so that the menu is drawn in the window of five rows: its four lines,
+    // and the prompt on the last row.
+    game.send("2\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.send("x");
+    ASSERT_TRUE(game.waitForLineRead());
+    game.send("2\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(shownAfter(game.output(), 5, 40), shownFresh(help, 5, 40));
+}
+
 TEST(terminal_test, a_smaller_screen_leaves_nothing_of_the_one_before) {
     TempWorkDir dir;
     std::string help;
