@@ -1144,44 +1144,47 @@ TEST(console_test, a_view_is_drawn_where_it_fits_as_the_terminal_counts) {
 // The notice itself fits: broken between words, its rows no wider than the window, nothing
 // else on the screen; below 30 columns as much of it as fits.
 TEST(console_test, the_size_notice_fits_the_window_it_is_shown_in) {
-    for (int columns = 8; columns <= 50; ++columns) {
-        SCOPED_TRACE(columns);
-        resetProgramState();
-        Player1.name = "Ann";
-        Player2.name = "Bob";
-        gamesize = 20;
-        make(20);
-        map(20);
-        markLegalSquares();
-        TerminalOfSize screen(6, columns);
-        showPlayingView();
-        screen.sent();
-        const std::vector<std::string> rows = screen.terminal().lines();
-        std::string joined;
-        for (const std::string& row : rows) {
-            EXPECT_LE(charactersOf(row).size(), static_cast<std::size_t>(columns)) << row;
-            if (!row.empty()) {
-                joined += (joined.empty() ? "" : " ") + row;
+    // In a window of one row too: as much as fits in it, and no newline to scroll it away.
+    for (const int lines : {6, 1}) {
+        for (int columns = 8; columns <= 50; ++columns) {
+            SCOPED_TRACE(std::to_string(lines) + " x " + std::to_string(columns));
+            resetProgramState();
+            Player1.name = "Ann";
+            Player2.name = "Bob";
+            gamesize = 20;
+            make(20);
+            map(20);
+            markLegalSquares();
+            TerminalOfSize screen(lines, columns);
+            showPlayingView();
+            screen.sent();
+            const std::vector<std::string> rows = screen.terminal().lines();
+            std::string joined;
+            for (const std::string& row : rows) {
+                EXPECT_LE(charactersOf(row).size(), static_cast<std::size_t>(columns)) << row;
+                if (!row.empty()) {
+                    joined += (joined.empty() ? "" : " ") + row;
+                }
             }
+            EXPECT_EQ(screen.terminal().scrolledIntoHistory(), 0);
+            if (columns >= 30 && lines > 1) {
+                EXPECT_EQ(joined, noticeShown(28, 44));
+                EXPECT_LE(screen.terminal().cursorLine(), 5);
+            } else {
+                // Words wider than the window are cut; the rows there is room for are shown.
+                std::string letters;
+                for (const char c : joined) {
+                    letters += c == ' ' ? "" : std::string(1, c);
+                }
+                std::string all;
+                for (const char c : noticeShown(28, 44)) {
+                    all += c == ' ' ? "" : std::string(1, c);
+                }
+                EXPECT_EQ(all.rfind(letters, 0), 0u) << joined;
+                EXPECT_FALSE(letters.empty());
+            }
+            resetProgramState();
         }
-        EXPECT_EQ(screen.terminal().scrolledIntoHistory(), 0);
-        if (columns >= 30) {
-            EXPECT_EQ(joined, noticeShown(28, 44));
-            EXPECT_LE(screen.terminal().cursorLine(), 5);
-        } else {
-            // Words wider than the window are cut; the rows there is room for are shown.
-            std::string letters;
-            for (const char c : joined) {
-                letters += c == ' ' ? "" : std::string(1, c);
-            }
-            std::string all;
-            for (const char c : noticeShown(28, 44)) {
-                all += c == ' ' ? "" : std::string(1, c);
-            }
-            EXPECT_EQ(all.rfind(letters, 0), 0u) << joined;
-            EXPECT_FALSE(letters.empty());
-        }
-        resetProgramState();
     }
 }
 
