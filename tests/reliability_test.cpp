@@ -1048,6 +1048,8 @@ TEST(reliability_test, input_that_cannot_be_read_ends_the_game_with_status_1_and
     const InputCase cases[] = {
         {"<&-", "Bad file descriptor"},  // closed
         {"</", "Is a directory"},
+        // The terminal itself, opened for writing only: its modes set, and given back.
+        {"0>/dev/tty", "Bad file descriptor"},
     };
     for (const InputCase& c : cases) {
         SCOPED_TRACE(c.redirection);
