@@ -731,6 +731,12 @@ TEST(console_test, the_screen_model_lays_text_out_as_a_terminal_does) {
         // A wide character that does not fit in the last column goes to the next row.
         {2, 3, "ab\u6771", {"ab", "\u6771"}, {1, 2, false}},
         {1, 4, "\u6771\u4eac", {"\u6771\u4eac"}, {0, 3, true}},
+        // Characters of four bytes: wide ones beyond U+FFFF, and the last of all.
+        {1,
+         8,
+         "\U00020000\U0001F600\U0010FFFDx",
+         {"\U00020000\U0001F600\U0010FFFDx"},
+         {0, 6, false}},
         // Tabs go to the next stop of eight, the last column at most.
         {1, 20, "a\tb", {"a       b"}, {0, 9, false}},
         {1, 12, "abcdefghij\tk", {"abcdefghij k"}, {0, 11, true}},
