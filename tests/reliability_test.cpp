@@ -769,6 +769,25 @@ void playTwoGamesWhoseRecordsFail(PtySession& game) {
     expectEndedNormally(game.wait());
 }
 
+// A system may take only part of a write, to a file too: the game writes the rest, and the
+// record is whole. Here every write to a file takes a single byte.
+TEST(reliability_test, a_record_written_a_byte_at_a_time_is_whole) {
+    TempWorkDir dir;
+    const std::string kept = "kept from before\n";
+    writeFile("GameHistory.txt", kept);
+    const std::string before = localTimeText();
+    PipedProgram game(reversiBinary(), dir.path(), {},
+                      {std::string("LD_PRELOAD=") + REVERSI_SHORT_WRITES});
+    game.give(twoByTwoGame + "x4\n");
+    const PipedRun run = game.finish();
+    expectEndedNormally(run.status);
+    EXPECT_EQ(countOccurrences(run.output, historyMissing), 0u);
+    const std::string history = readFile("GameHistory.txt");
+    ASSERT_EQ(history.compare(0, kept.size(), kept), 0) << history;
+    expectRecords(history.substr(kept.size()), {{"Ann", "Bob", 2, " Draw !", 2, 2, ""}}, before,
+                  localTimeText());
+}
+
 // The history kept from earlier games ends 40 bytes before a boundary: the first 40 bytes
 // of a record fit, the rest does not.
 constexpr std::size_t roomForARecord = 40;
