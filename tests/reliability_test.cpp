@@ -769,23 +769,48 @@ void playTwoGamesWhoseRecordsFail(PtySession& game) {
     expectEndedNormally(game.wait());
 }
 
-// A system may take only part of a write, to a file too: the game writes the rest, and the
-// record is whole. Here every write to a file takes a single byte.
-TEST(reliability_test, a_record_written_a_byte_at_a_time_is_whole) {
-    TempWorkDir dir;
+// Faults some systems give a file, made by a library preloaded into the game: a write that
+// takes only part of what it is given (here a single byte), a read that fails, a file system
+// without locks. Each screen still comes to its end and tells what became of the file.
+TEST(reliability_test, files_with_the_faults_of_some_systems_still_work_or_are_told) {
+    struct FaultCase {
+        const char* fault;
+        std::string script;
+        std::string shown;
+        std::string keptAfter;  // what the history begins with afterwards
+        bool recorded;          // and then a whole record of the game
+    };
     const std::string kept = "kept from before\n";
-    writeFile("GameHistory.txt", kept);
-    const std::string before = localTimeText();
-    PipedProgram game(reversiBinary(), dir.path(), {},
-                      {std::string("LD_PRELOAD=") + REVERSI_SHORT_WRITES});
-    game.give(twoByTwoGame + "x4\n");
-    const PipedRun run = game.finish();
-    expectEndedNormally(run.status);
-    EXPECT_EQ(countOccurrences(run.output, historyMissing), 0u);
-    const std::string history = readFile("GameHistory.txt");
-    ASSERT_EQ(history.compare(0, kept.size(), kept), 0) << history;
-    expectRecords(history.substr(kept.size()), {{"Ann", "Bob", 2, " Draw !", 2, 2, ""}}, before,
-                  localTimeText());
+    const FaultCase cases[] = {
+        {"short-writes", twoByTwoGame + "x4\n", " DRAW !\n", kept, true},
+        {"no-locks", twoByTwoGame + "x4\n", " DRAW !\n", kept, true},
+        {"no-locks", "3\n2\nx4\n", historyDeleted, "", false},
+        {"read-errors", "2\nx4\n", helpMissing, kept, false},
+        {"read-errors", "3\n1\nx4\n", historyMissing, kept, false},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + ": " + testing::PrintToString(c.script));
+        TempWorkDir dir;
+        writeFile("Help.txt", "Help text\n");
+        writeFile("GameHistory.txt", kept);
+        const std::string before = localTimeText();
+        PipedProgram game(reversiBinary(), dir.path(), {},
+                          {std::string("LD_PRELOAD=") + REVERSI_FILE_FAULTS,
+                           std::string("REVERSI_TEST_FAULT=") + c.fault});
+        game.give(c.script);
+        const PipedRun run = game.finish();
+        expectEndedNormally(run.status);
+        EXPECT_NE(run.output.find(c.shown), std::string::npos);
+        const std::string history = readFile("GameHistory.txt");
+        ASSERT_EQ(history.compare(0, c.keptAfter.size(), c.keptAfter), 0) << history;
+        if (c.recorded) {
+            EXPECT_EQ(countOccurrences(run.output, historyMissing), 0u);
+            expectRecords(history.substr(c.keptAfter.size()),
+                          {{"Ann", "Bob", 2, " Draw !", 2, 2, ""}}, before, localTimeText());
+        } else {
+            EXPECT_EQ(history, c.keptAfter);
+        }
+    }
 }
 
 // The history kept from earlier games ends 40 bytes before a boundary: the first 40 bytes
