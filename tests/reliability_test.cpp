@@ -794,9 +794,15 @@ TEST(reliability_test, files_with_the_faults_of_some_systems_still_work_or_are_t
         writeFile("Help.txt", "Help text\n");
         writeFile("GameHistory.txt", kept);
         const std::string before = localTimeText();
+        // AddressSanitizer would have its runtime loaded first; the library before it does no
+        // harm, as it allocates nothing.
+        const char* asanOptions = std::getenv("ASAN_OPTIONS");
+        const std::string asan = asanOptions != nullptr && *asanOptions != '\0'
+                                     ? std::string(asanOptions) + ":verify_asan_link_order=0"
+                                     : "verify_asan_link_order=0";
         PipedProgram game(reversiBinary(), dir.path(), {},
                           {std::string("LD_PRELOAD=") + REVERSI_FILE_FAULTS,
-                           std::string("REVERSI_TEST_FAULT=") + c.fault});
+                           std::string("REVERSI_TEST_FAULT=") + c.fault, "ASAN_OPTIONS=" + asan});
         game.give(c.script);
         const PipedRun run = game.finish();
         expectEndedNormally(run.status);
