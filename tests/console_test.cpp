@@ -637,8 +637,15 @@ TEST(console_test, a_write_to_a_console_leaves_out_only_an_unfinished_last_chara
     const Case cases[] = {
         {"", 0},
         {"abc", 3},
-        {"ab\xc3", 2},             // é, its first byte of two
-        {"ab\xc3\xa9", 4},         // é whole
+        {"ab\xc3", 2},      // é, its first byte of two
+        {"ab\xc3\xa9", 4},  // é whole
+        // The first bytes of the lowest and the highest leads of each length.
+        {"ab\xc2", 2},
+        {"ab\xdf", 2},
+        {"\xe0\xa0", 0},
+        {"\xef\xbf", 0},
+        {"\xf0\x90\x80", 0},
+        {"\xf4\x8f\xbf", 0},
         {"\xe2\x94", 0},           // ─, two bytes of three
         {"\xe2\x94\x80", 3},       // ─ whole
         {"x\xf0\x9f\x98", 1},      // an emoji, three bytes of four
