@@ -738,6 +738,7 @@ TEST(console_test, the_screen_model_lays_text_out_as_a_terminal_does) {
         // A wide character that does not fit in the last column goes to the next row.
         {2, 3, "ab\u6771", {"ab", "\u6771"}, {1, 2, false}},
         {1, 4, "\u6771\u4eac", {"\u6771\u4eac"}, {0, 3, true}},
+        {1, 4, "\u1000x", {"\u1000x"}, {0, 2, false}},  // a lead of three bytes, a low second
         // Characters of four bytes: wide ones beyond U+FFFF, and the last of all.
         {1,
          8,
@@ -1155,11 +1156,12 @@ TEST(console_test, a_view_is_drawn_where_it_fits_as_the_terminal_counts) {
 }
 
 // The notice itself fits: broken between words, its rows no wider than the window, nothing
-// else on the screen; below 30 columns as much of it as fits.
+// else on the screen; below 30 columns as much of it as fits, its words cut where they are
+// wider than the window.
 TEST(console_test, the_size_notice_fits_the_window_it_is_shown_in) {
     // In a window of one row too: as much as fits in it, and no newline to scroll it away.
     for (const int lines : {6, 1}) {
-        for (int columns = 8; columns <= 50; ++columns) {
+        for (int columns = 2; columns <= 50; ++columns) {
             SCOPED_TRACE(std::to_string(lines) + " x " + std::to_string(columns));
             resetProgramState();
             Player1.name = "Ann";
