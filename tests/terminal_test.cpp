@@ -266,6 +266,22 @@ TEST(terminal_test, a_redraw_overwrites_the_screen_from_the_top_left) {
 
 // The main menu drawn over the help text: nothing of the longer, wider screen is left, and
 // nothing went into the terminal's history.
+// A screen too long to keep goes out as it comes, to its very end; the screen after it is
+// drawn whole, as what the terminal shows is no longer known.
+TEST(terminal_test, a_screen_too_long_to_keep_is_shown_to_its_end_and_the_next_one_whole) {
+    TempWorkDir dir;
+    writeFile("Help.txt", std::string(1 << 20, 'h') + "\nthe last line\n");
+    PtySession game(reversiBinary(), dir.path());
+    ASSERT_TRUE(game.waitForLineRead());
+    game.resize(24, 80);
+    game.send("2\n");
+    ASSERT_TRUE(game.waitForKeyRead(20000));
+    EXPECT_NE(game.output().find("the last line\r\n"), std::string::npos);
+    game.send("x");
+    ASSERT_TRUE(game.waitForLineRead());
+    EXPECT_EQ(shownAfter(game.output(), 24, 80), shownFresh(mainMenu, 24, 80));
+}
+
 // The echo of a line typed on the window's last row scrolls the window up: the next screen is
 // drawn on what the terminal shows after that, not before. The help here begins as the menu
 // does, so a row taken for unchanged would keep the menu's row below it.
