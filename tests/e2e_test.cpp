@@ -5,6 +5,7 @@
 #include "history_record.h"
 #include "pty_session.h"
 #include "screens.h"
+#include "terminal_emulator.h"
 #include "test_support.h"
 #include "text_helpers.h"
 
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
@@ -120,25 +122,36 @@ std::string answer(PtySession& session) {
                : printed;
 }
 
+// Two terminals that follow one session: one fed what the game sent, one what it would have
+// sent drawing every screen whole. Each is fed only what is new, so a long session costs no
+// more at its last answer than at its first.
+struct FollowedSession {
+    explicit FollowedSession(std::uint64_t id) : session(id) {}
+    std::uint64_t session;
+    std::size_t fed = 0;
+    TerminalEmulator shown{120, 250};
+    TerminalEmulator wanted{120, 250};
+};
+
 // What the terminal shows, compared with what it showed when the game sent every screen whole
 // (the bytes given, each answer's in turn): the game now sends only what changed, and the
 // terminal must end up the same after every answer. False on a difference.
 bool expectAnswer(PtySession& session, const std::string& expected, const std::string& after) {
-    static pid_t watched = -1;
-    static std::string expectedSoFar;
-    if (watched != session.pid()) {
-        watched = session.pid();
-        expectedSoFar.clear();
+    static std::unique_ptr<FollowedSession> followed;
+    if (!followed || followed->session != session.id()) {
+        followed = std::make_unique<FollowedSession>(session.id());
     }
     answer(session);
-    expectedSoFar += expected;
     std::string all = session.output();
     if (all.size() >= leavingTerminal.size() &&
         all.compare(all.size() - leavingTerminal.size(), std::string::npos, leavingTerminal) == 0) {
         all.resize(all.size() - leavingTerminal.size());
     }
-    const std::string shown = shownAfter(all);
-    const std::string wanted = shownAfter(expectedSoFar);
+    followed->shown.feed(all.substr(followed->fed));
+    followed->fed = all.size();
+    followed->wanted.feed(expected);
+    const std::string shown = followed->shown.text();
+    const std::string wanted = followed->wanted.text();
     EXPECT_EQ(shown, wanted) << "after typing " << after;
     return shown == wanted;
 }
@@ -990,7 +1003,9 @@ private:
     // What the terminal shows once the game waits again (or has ended).
     std::string nextScreen() {
         answer(session_);
-        last_ = shownAfter(session_.output());
+        terminal_.feed(session_.output().substr(fed_));
+        fed_ = session_.output().size();
+        last_ = terminal_.text();
         return last_;
     }
 
@@ -1092,6 +1107,8 @@ private:
     }
 
     PtySession& session_;
+    TerminalEmulator terminal_{120, 250};  // fed all the session's output so far
+    std::size_t fed_ = 0;
     std::string last_;  // the screen the terminal showed at the last look
     std::string kept_;  // one shown already, not yet looked at
     Rows board_;

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Sessions started so far by this test process: each one's number.
+std::uint64_t sessionsStarted = 0;
+
 // Leaves a process with no terminal, no files and nothing to do until the session's hang-up.
 [[noreturn]] void idleUntilHangUp() {
     const int nothing = open("/dev/null", O_RDWR);
@@ -142,7 +145,8 @@ void addShellStandIn(int slave, int control) {
 }  // namespace
 
 PtySession::PtySession(const std::string& program, const std::string& workDir,
-                       const std::vector<std::string>& args, bool asShellJob) {
+                       const std::vector<std::string>& args, bool asShellJob)
+    : id_(++sessionsStarted) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
         std::abort();

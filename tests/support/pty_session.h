@@ -7,6 +7,7 @@
 #include "process.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -86,6 +87,8 @@ public:
     // has. It stays stopped until it gets SIGCONT.
     bool waitStopped(int timeoutMs = 5000);
     pid_t pid() const { return pid_; }
+    // A number no other session of this test process has: a pid may be used again.
+    std::uint64_t id() const { return id_; }
 
 private:
     enum class Read { any, key, line };
@@ -108,6 +111,7 @@ private:
     int shellControl_ = -1;  // the socket to the shell stand-in of a shell's job
     struct termios startModes_ {};
     pid_t pid_ = -1;
+    std::uint64_t id_;
     bool reaped_ = false;
     ExitStatus status_;
     std::string output_;

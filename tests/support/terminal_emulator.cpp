@@ -122,9 +122,14 @@ void TerminalEmulator::lineFeed() {
     ++scrolled_;
 }
 
+// A blank cell is left alone: the game erases the rest of a 120 x 250 window after every
+// screen, and tests feed a whole session's output again at each step.
 void TerminalEmulator::eraseCells(int line, int from, int to) {
     for (int column = from; column < to; ++column) {
-        cells_[line][column] = Cell();
+        Cell& cell = cells_[line][column];
+        if (cell.width != 1 || cell.text.size() != 1 || cell.text[0] != ' ') {
+            cell = Cell();
+        }
     }
 }
 
