@@ -3,7 +3,7 @@
 // library gives them under C.UTF-8: marks that combine with the character before them, the
 // format characters and the conjoining Hangul vowels and finals take no column; East Asian
 // Wide and Fullwidth characters take two.
-#include "console/screen_model.h"
+#include "console/character_width.h"
 
 #include <algorithm>
 #include <iterator>

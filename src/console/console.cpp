@@ -1,7 +1,8 @@
 // Console: the wiring of its input and output to the terminal, or to the streams of a script.
 #include "console/console.h"
 
-#include "console/console_internal.h"
+#include "console/input.h"
+#include "console/output.h"
 #include "console/terminal.h"
 
 #include <cstdlib>

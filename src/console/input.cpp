@@ -1,8 +1,10 @@
 // Console input: one buffer shared by single-key and line reads, and the terminal's mode for
 // each kind of read.
+#include "console/input.h"
+
 #include "console/console.h"
-#include "console/console_internal.h"
 #include "console/key_decoding.h"
+#include "console/output.h"
 #include "console/terminal.h"
 #include "console/utf8.h"
 

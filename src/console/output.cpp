@@ -1,8 +1,10 @@
 // Console output: collected and written a screen at a time. At a terminal the console keeps a
 // model of what the terminal shows, sends only what changed, and puts a notice in place of a
 // board view that does not fit.
+#include "console/output.h"
+
+#include "console/character_width.h"
 #include "console/console.h"
-#include "console/console_internal.h"
 #include "console/screen_model.h"
 #include "console/screen_render.h"
 #include "console/terminal.h"

@@ -1,6 +1,7 @@
 // The screen model: text laid into cells as a terminal lays it.
 #include "console/screen_model.h"
 
+#include "console/character_width.h"
 #include "console/utf8.h"
 
 #include <algorithm>

@@ -9,11 +9,6 @@
 #include <string_view>
 #include <vector>
 
-// The columns a character takes at a terminal: 0 for a mark that combines with the character
-// before it, 2 for the wide characters of East Asian scripts (and the emoji shown wide), 1 for
-// every other, an unassigned code point included.
-int characterWidth(char32_t character);
-
 // The character whose UTF-8 begins at text[at], and at past it. A byte that begins no whole
 // character is one U+FFFD, as a terminal shows it; a character cut off at the end of text is
 // left: at stays and false comes back.

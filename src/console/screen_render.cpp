@@ -2,6 +2,7 @@
 // screens written over the old one.
 #include "console/screen_render.h"
 
+#include "console/character_width.h"
 #include "console/terminal.h"
 
 #include <algorithm>

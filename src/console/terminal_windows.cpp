@@ -1,7 +1,7 @@
 // Terminal on Windows: the console API for keys, UTF-8 output and the screen, and a control
 // handler that gives the console back as it was whichever way the program ends.
-#include "console/console_text.h"
 #include "console/terminal.h"
+#include "console/windows_console_text.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -411,12 +411,11 @@ void takeEventsWaiting() {
 // One key press without echo, from the console's input events, with every event that came
 // in the same batch: a CR and a LF of one paste then reach the reader in one read, as they
 // would from a terminal, and make one Enter.
-bool readKeyFromConsole() {
+void readKeyFromConsole() {
     while (pendingInput.empty() && !resizeSeen) {
         takeInputEvent();
     }
     takeEventsWaiting();
-    return true;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -564,8 +563,9 @@ TerminalRead terminalRead(char* buffer, std::size_t size) {
         if (!saved.inputIsConsole) {
             return {readFromFile(buffer, size), false};
         }
-        const bool got = inKeyMode() ? readKeyFromConsole() : readLineFromConsole();
-        if (!got) {
+        if (inKeyMode()) {
+            readKeyFromConsole();
+        } else if (!readLineFromConsole()) {
             return {};
         }
     }

@@ -1,7 +1,6 @@
 // Human move input: a cursor steered with w/a/s/d or the arrows, Enter to play.
 #include "turns/human_move.h"
 
-#include "board/directions.h"
 #include "board/flipping.h"
 #include "board/game_state.h"
 #include "console/console.h"

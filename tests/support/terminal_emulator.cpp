@@ -1,6 +1,7 @@
 // A terminal emulator for tests: as much of one as the game's output needs.
 #include "terminal_emulator.h"
 
+#include "console/character_width.h"
 #include "console/screen_model.h"
 
 #include <algorithm>

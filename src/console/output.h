@@ -1,14 +1,11 @@
-// The console's parts as they meet: input, output, and the wiring that points them at the
-// terminal or at a script's streams. Only src/console includes it.
+// Console output as console input meets it: each read flushes the screen first and tells the
+// output what was typed, so the model of the terminal follows the echo. Only src/console
+// includes it.
 #pragma once
 
-#include <istream>
 #include <string>
 #include <string_view>
 
-// Input from the script's stream, or from the terminal when there is none; nothing typed
-// before is kept.
-void startInput(std::istream* script);
 // Output collected in the script's string, or written to the terminal when there is none;
 // nothing of the screen before is kept.
 void startOutput(std::string* captured);
@@ -24,6 +21,3 @@ void noteTyped(std::string_view typed);
 // A key read. After one that is no character (Ctrl-L, a function key, Escape), the next
 // screen is drawn whole: people press such keys for a clean screen.
 void noteKey(int key);
-
-// Restores the terminal and ends the program (or does what a script asked for instead).
-[[noreturn]] void endOfInput();

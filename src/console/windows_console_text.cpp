@@ -1,5 +1,5 @@
 // Text as a console window is to be given it.
-#include "console/console_text.h"
+#include "console/windows_console_text.h"
 
 namespace {
 
