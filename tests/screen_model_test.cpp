@@ -1,0 +1,203 @@
+// The model of the terminal's screen, and what is sent to make a terminal show a screen: the
+// difference of two screens, and a screen written whole.
+#include "console/screen_model.h"
+#include "console/screen_render.h"
+#include "screens.h"
+#include "terminal_emulator.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A model's rows as text, without the blanks at their ends.
+std::vector<std::string> rowsOf(const ScreenModel& model) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < model.rows(); ++row) {
+        std::string text;
+        model.appendRowText(text, row, 0, model.columns());
+        rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return rows;
+}
+
+struct LayoutCase {
+    int lines;
+    int columns;
+    std::string text;
+    std::vector<std::string> rows;
+    ScreenCursor cursor;
+    std::int64_t scrolled = 0;
+};
+
+TEST(screen_model_test, the_screen_model_lays_text_out_as_a_terminal_does) {
+    const std::vector<LayoutCase> cases = {
+        {3, 10, "abc\ndef", {"abc", "def", ""}, {1, 3, false}},
+        // A row filled to the margin leaves a wrap pending: the newline after it takes one row.
+        {3, 5, "abcde", {"abcde", "", ""}, {0, 4, true}},
+        {3, 5, "abcdef", {"abcde", "f", ""}, {1, 1, false}},
+        {3, 5, "abcde\nf", {"abcde", "f", ""}, {1, 1, false}},
+        // A wide character that does not fit in the last column goes to the next row.
+        {2, 3, "ab\u6771", {"ab", "\u6771"}, {1, 2, false}},
+        {1, 4, "\u6771\u4eac", {"\u6771\u4eac"}, {0, 3, true}},
+        {1, 4, "\u1000x", {"\u1000x"}, {0, 2, false}},  // a lead of three bytes, a low second
+        // Characters of four bytes: wide ones beyond U+FFFF, and the last of all.
+        {1,
+         8,
+         "\U00020000\U0001F600\U0010FFFDx",
+         {"\U00020000\U0001F600\U0010FFFDx"},
+         {0, 6, false}},
+        // Tabs go to the next stop of eight, the last column at most.
+        {1, 20, "a\tb", {"a       b"}, {0, 9, false}},
+        {1, 12, "abcdefghij\tk", {"abcdefghij k"}, {0, 11, true}},
+        // A line feed on the last row scrolls.
+        {2, 5, "1\n2\n3\n", {"3", ""}, {1, 0, false}, 2},
+        {3, 4, "abcd\nefgh\nijkl\nmn\nop", {"ijkl", "mn", "op"}, {2, 2, false}, 2},
+        {3, 4, "abcdefghijklmnopq", {"ijkl", "mnop", "q"}, {2, 1, false}, 2},
+        // A mark goes with the character before it; a byte that begins no character is one
+        // replacement character.
+        {1, 5, "e\u0301x", {"e\u0301x"}, {0, 2, false}},
+        {1,
+         5,
+         "a\xff"
+         "b",
+         {"a\ufffd"
+          "b"},
+         {0, 3, false}},
+        // The board's glyphs take one column each.
+        {1, 8, "\u2502 \u25a0 \u25a1 \u2502", {"\u2502 \u25a0 \u25a1 \u2502"}, {0, 7, false}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns));
+        ScreenModel model;
+        // Laid out a second time in the same model, after a reset: nothing of the first stays.
+        for (const char* round : {"first", "again"}) {
+            SCOPED_TRACE(round);
+            model.reset(c.lines, c.columns);
+            model.write(c.text);
+            EXPECT_EQ(rowsOf(model), c.rows);
+            EXPECT_EQ(model.cursor().row, c.cursor.row);
+            EXPECT_EQ(model.cursor().column, c.cursor.column);
+            EXPECT_EQ(model.cursor().wrapPending, c.cursor.wrapPending);
+            EXPECT_EQ(model.scrolledLines(), c.scrolled);
+        }
+    }
+}
+
+// What a terminal of this size shows after the bytes, newlines as the terminal gets them.
+std::vector<std::string> shownBy(const std::string& bytes, int lines, int columns) {
+    TerminalEmulator terminal(lines, columns);
+    terminal.feed(bytes, true);
+    return terminal.lines();
+}
+
+ScreenModel modelOf(const std::string& text, int lines, int columns) {
+    ScreenModel model;
+    model.reset(lines, columns);
+    model.write(text);
+    return model;
+}
+
+// Random screens of the kinds the game draws: words, wide characters, board glyphs, tabs,
+// lines longer than the window.
+std::string randomScreen(std::mt19937& random, int lines) {
+    const std::vector<std::string> pieces = {
+        "a",      "bc",      " ",  "Score:",  "\u6771",   "\u4eac",
+        "\u25a0", "\u2502 ", "\t", "e\u0301", "xyzxyzxyz"};
+    std::string text;
+    const int rows = std::uniform_int_distribution<int>(0, lines - 1)(random);
+    for (int row = 0; row < rows; ++row) {
+        const int length = std::uniform_int_distribution<int>(0, 8)(random);
+        for (int k = 0; k < length; ++k) {
+            text +=
+                pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// Whatever the two screens, the terminal shows the second after its difference, and the
+// cursor is where the second's text left it.
+TEST(screen_model_test, the_difference_of_two_screens_leaves_the_second_on_the_terminal) {
+    std::mt19937 random(18);
+    for (int round = 0; round < 3000; ++round) {
+        const int lines = std::uniform_int_distribution<int>(2, 8)(random);
+        const int columns = std::uniform_int_distribution<int>(1, 14)(random);
+        const std::string first = randomScreen(random, lines);
+        std::string second = randomScreen(random, lines);
+        if (round % 3 == 0) {
+            second += "Invalid Move";  // ends on a row of its own, without a newline
+        }
+        SCOPED_TRACE(testing::PrintToString(first) + " then " + testing::PrintToString(second) +
+                     " at " + std::to_string(lines) + " x " + std::to_string(columns));
+        ScreenModel shown = modelOf(first, lines, columns);
+        const ScreenModel next = modelOf(second, lines, columns);
+        if (next.scrolledLines() > 0 || shown.scrolledLines() > 0) {
+            continue;  // taller than the window: written whole, not by difference
+        }
+        if (round % 4 == 1) {
+            shown.forgetFrom(std::uniform_int_distribution<int>(0, lines)(random));
+        }
+        std::string bytes;
+        Overwriter whole;
+        whole.start(columns);
+        whole.append(clearSequence + first, bytes);
+        whole.finish(bytes);
+        TerminalEmulator terminal(lines, columns);
+        terminal.feed(bytes, true);
+        int firstUnknown = 0;
+        while (firstUnknown < lines && shown.rowKnown(firstUnknown)) {
+            ++firstUnknown;
+        }
+        // What the rows show from there is not known, nor where the cursor is.
+        for (int row = firstUnknown; row < lines; ++row) {
+            terminal.feed("\x1b[" + std::to_string(row + 1) + "H?", true);
+        }
+        std::string difference;
+        appendDifference(shown, next, difference);
+        terminal.feed(difference, true);
+        ASSERT_EQ(terminal.lines(), shownBy(second, lines, columns))
+            << testing::PrintToString(difference) << " rows known up to " << firstUnknown;
+        ASSERT_EQ(terminal.cursorLine(), next.cursor().row);
+        ASSERT_EQ(terminal.cursorColumn(), next.cursor().column);
+        // The same screen again sends nothing.
+        if (shown.allKnown() && shown.cursorKnown() && first == second) {
+            EXPECT_EQ(difference, "");
+        }
+    }
+}
+
+// A screen written whole at a known width: the same cells as the text itself gives on a blank
+// terminal, each of its rows erased as it begins.
+TEST(screen_model_test, a_screen_written_whole_shows_its_text_wrapped_and_nothing_else) {
+    std::mt19937 random(21);
+    for (int round = 0; round < 1000; ++round) {
+        const int lines = std::uniform_int_distribution<int>(2, 8)(random);
+        const int columns = std::uniform_int_distribution<int>(1, 14)(random);
+        const std::string old = randomScreen(random, lines) + "old old old old";
+        const std::string text = randomScreen(random, lines);
+        TerminalEmulator terminal(lines, columns);
+        terminal.feed(old, true);
+        std::string bytes;
+        Overwriter whole;
+        whole.start(columns);
+        // In pieces, a character cut in two among them (a clear is never cut: it goes into
+        // the output whole).
+        const std::string all = clearSequence + text;
+        const std::size_t cut =
+            std::uniform_int_distribution<std::size_t>(clearSequence.size(), all.size())(random);
+        whole.append(all.substr(0, cut), bytes);
+        whole.append(all.substr(cut), bytes);
+        whole.finish(bytes);
+        terminal.feed(bytes, true);
+        if (modelOf(text, lines, columns).scrolledLines() == 0) {
+            ASSERT_EQ(terminal.lines(), shownBy(text, lines, columns))
+                << testing::PrintToString(text) << " at " << columns;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Text for a console window (Windows), worked out by pure functions: held here, where every
+// platform tests it.
+#include "console/windows_console_text.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+TEST(windows_console_text_test, a_write_to_a_console_leaves_out_only_an_unfinished_last_character) {
+    struct Case {
+        std::string text;
+        std::size_t whole;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"ab\xc3", 2},      // é, its first byte of two
+        {"ab\xc3\xa9", 4},  // é whole
+        // The first bytes of the lowest and the highest leads of each length.
+        {"ab\xc2", 2},
+        {"ab\xdf", 2},
+        {"\xe0\xa0", 0},
+        {"\xef\xbf", 0},
+        {"\xf0\x90\x80", 0},
+        {"\xf4\x8f\xbf", 0},
+        {"\xe2\x94", 0},           // ─, two bytes of three
+        {"\xe2\x94\x80", 3},       // ─ whole
+        {"x\xf0\x9f\x98", 1},      // an emoji, three bytes of four
+        {"x\xf0\x9f\x98\x80", 5},  // the emoji whole
+        {"\xc3\xa9\xa9", 3},       // é and a byte too many: nothing completes it
+        {"a\x80\x80\x80\x80", 5},  // bytes that continue no character
+        {"a\xff", 2},              // bytes that begin none
+        {"a\xc0", 2},              // an overlong form's first byte
+        {"a\xf5", 2},              // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wholeCharactersLength(c.text), c.whole) << testing::PrintToString(c.text);
+    }
+}
+
+// Cut anywhere, as the 1 MiB blocks of a long file are: each write with what the one before
+// held back shows whole characters only, and all of them.
+TEST(windows_console_text_test, text_cut_anywhere_reaches_the_console_in_whole_characters) {
+    const std::string text = "a\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80z\n";
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        for (std::size_t secondCut = cut; secondCut <= text.size(); ++secondCut) {
+            std::string held;
+            std::string shown;
+            for (const std::string& piece :
+                 {text.substr(0, cut), text.substr(cut, secondCut - cut), text.substr(secondCut)}) {
+                const std::string joined = held + piece;
+                const std::size_t whole = wholeCharactersLength(joined);
+                const std::string written = joined.substr(0, whole);
+                EXPECT_EQ(wholeCharactersLength(written), written.size());
+                EXPECT_TRUE(written.empty() ||
+                            (static_cast<unsigned char>(written[0]) & 0xc0) != 0x80)
+                    << "a write begins inside a character, cut at " << cut << ", " << secondCut;
+                shown += written;
+                held = joined.substr(whole);
+            }
+            EXPECT_EQ(held, "");
+            EXPECT_EQ(shown, text);
+        }
+    }
+}
+
+TEST(windows_console_text_test, every_newline_to_a_console_comes_with_a_carriage_return) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"\xe2\x94\x82\n\xe2\x94\x94", "\xe2\x94\x82\r\n\xe2\x94\x94"},
+        {"a\rb", "a\rb"},  // a CR alone stays alone
+    };
+    for (const auto& [text, sent] : cases) {
+        EXPECT_EQ(withCarriageReturns(text), sent) << testing::PrintToString(text);
+    }
+}
+
+}  // namespace
