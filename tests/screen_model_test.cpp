@@ -200,4 +200,63 @@ TEST(screen_model_test, a_screen_written_whole_shows_its_text_wrapped_and_nothin
     }
 }
 
+// Marks stay with their characters as text of many marked lines scrolls through the window,
+// and a character keeps at most 64 bytes of them, however many follow it.
+TEST(screen_model_test, marks_stay_with_their_characters_as_text_scrolls_through) {
+    const std::vector<std::string> marks = {"\u0301", "\u0302", "\u0303", "\u0308"};
+    const auto lineOf = [&marks](std::size_t line) {
+        return "a" + marks[line % 4] + "b" + marks[(line + 1) % 4] + marks[(line + 2) % 4];
+    };
+    ScreenModel model;
+    model.reset(3, 3);
+    model.write(lineOf(0) + "\n");
+    for (std::size_t line = 1; line < 40; ++line) {
+        model.write(lineOf(line) + "\n");
+        ASSERT_EQ(rowsOf(model), (std::vector<std::string>{lineOf(line - 1), lineOf(line), ""}))
+            << line;
+    }
+    std::string text = "c";
+    std::string kept = "c";
+    for (std::size_t k = 0; k < 100; ++k) {
+        text += marks[k % 4];
+        kept += k < 32 ? marks[k % 4] : "";
+    }
+    model.write(text);
+    EXPECT_EQ(rowsOf(model), (std::vector<std::string>{lineOf(38), lineOf(39), kept}));
+}
+
+struct OverwriteCase {
+    int columns;  // 0: not known
+    ScreenCursor from;
+    std::string text;
+    std::string bytes;
+};
+
+// A screen written whole goes on from the cursor it is started at, and breaks its rows where
+// the terminal would wrap them: after a wrap pending, before a wide character that does not
+// fit; a tab or a mark never breaks one.
+TEST(screen_model_test, a_screen_written_whole_breaks_its_rows_where_the_terminal_wraps) {
+    const std::vector<OverwriteCase> cases = {
+        {5, {}, "abcdef", "abcde\n\x1b[Kf\x1b[J"},
+        {5, {}, "abcde\nf", "abcde\n\x1b[Kf\x1b[J"},
+        {5, {}, "abcde\t\u0301f", "abcde\t\u0301\n\x1b[Kf\x1b[J"},
+        {3, {}, "ab\u6771", "ab\n\x1b[K\u6771\x1b[J"},
+        {10, {}, "a\tbcd", "a\tbc\n\x1b[Kd\x1b[J"},
+        {5, {3, 4, true}, "xy", "\n\x1b[Kxy\x1b[J"},
+        {5, {3, 2, false}, "xyz", "xyz\x1b[J"},
+        {5, {3, 2, false}, "xyzw", "xyz\n\x1b[Kw\x1b[J"},
+        {0, {}, "abcdefgh\nij", "abcdefgh\n\x1b[Kij\x1b[J"},
+    };
+    for (const OverwriteCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns) +
+                     " from column " + std::to_string(c.from.column));
+        Overwriter whole;
+        whole.start(c.columns, c.from);
+        std::string bytes;
+        whole.append(c.text, bytes);
+        whole.finish(bytes);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
 }  // namespace

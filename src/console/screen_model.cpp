@@ -10,6 +10,9 @@ namespace {
 
 constexpr int tabStop = 8;
 constexpr char32_t replacementCharacter = 0xfffd;
+// The marks kept on one cell, in bytes: terminals keep fewer, and a text of nothing but marks
+// takes no more room than this however long it goes on.
+constexpr std::size_t marksLimit = 64;
 
 }  // namespace
 
@@ -84,42 +87,43 @@ void ScreenModel::reset(int rows, int columns) {
 }
 
 void ScreenModel::write(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const char byte = text[at];
-        if (byte == '\n') {
-            cursor_.column = 0;
-            cursor_.wrapPending = false;
-            lineFeed();
-            ++at;
-            continue;
-        }
-        if (byte == '\t') {
-            tab();
-            ++at;
-            continue;
-        }
+    for (std::size_t at = 0; at < text.size();) {
         char32_t character = 0;
         if (!takeCharacter(text, at, character)) {
             character = replacementCharacter;  // cut off at the end: the terminal shows one
             at = text.size();
         }
-        const int width = characterWidth(character);
-        if (width == 0) {
-            combine(character);
-        } else {
-            put(character, width);
-        }
+        lay(character);
     }
 }
 
-void ScreenModel::put(char32_t character, int width) {
-    width = std::min(width, columns_);
-    if (cursor_.wrapPending || cursor_.column + width > columns_) {
-        cursor_.column = 0;
-        cursor_.wrapPending = false;
-        lineFeed();
+void ScreenModel::lay(char32_t character) {
+    if (character == U'\n') {
+        newLine();
+    } else if (character == U'\t') {
+        tab();
+    } else if (const int width = characterWidth(character); width == 0) {
+        combine(character);
+    } else {
+        put(character, width);
     }
+}
+
+bool ScreenModel::wrapsBefore(char32_t character) const {
+    return character != U'\n' && character != U'\t' && wraps(characterWidth(character));
+}
+
+void ScreenModel::placeCursor(const ScreenCursor& cursor) {
+    cursor_.row = std::clamp(cursor.row, 0, rows_ - 1);
+    cursor_.column = std::clamp(cursor.column, 0, columns_ - 1);
+    cursor_.wrapPending = cursor.wrapPending && cursor_.column == columns_ - 1;
+}
+
+void ScreenModel::put(char32_t character, int width) {
+    if (wraps(width)) {
+        newLine();
+    }
+    width = std::min(width, columns_);
     const int row = cursor_.row;
     const int column = cursor_.column;
     // A character written over half of a wide one takes the whole of it away.
@@ -156,13 +160,33 @@ void ScreenModel::combine(char32_t mark) {
     if (at(cursor_.row, column).width == 0 && column > 0) {
         --column;
     }
-    ScreenCell& cell = at(cursor_.row, column);
-    if (cell.marks == 0) {
+    if (at(cursor_.row, column).marks == 0) {
+        if (marks_.size() >= 2 * cells_.size()) {
+            dropUnusedMarks();
+        }
         marks_.emplace_back();
-        cell.marks = static_cast<std::uint32_t>(marks_.size());
+        at(cursor_.row, column).marks = static_cast<std::uint32_t>(marks_.size());
     }
-    appendUtf8(marks_[cell.marks - 1], mark);
+    std::string& marks = marks_[at(cursor_.row, column).marks - 1];
+    const std::size_t before = marks.size();
+    appendUtf8(marks, mark);
+    if (marks.size() > marksLimit) {
+        marks.resize(before);
+    }
     markWritten(cursor_.row, column + 1);
+}
+
+// The marks of cells written over or scrolled away are still in the list: text that goes on
+// and on through the window keeps the list at most twice as long as the window has cells.
+void ScreenModel::dropUnusedMarks() {
+    std::vector<std::string> kept;
+    for (ScreenCell& cell : cells_) {
+        if (cell.marks != 0) {
+            kept.push_back(std::move(marks_[cell.marks - 1]));
+            cell.marks = static_cast<std::uint32_t>(kept.size());
+        }
+    }
+    marks_ = std::move(kept);
 }
 
 void ScreenModel::tab() {
@@ -170,6 +194,12 @@ void ScreenModel::tab() {
         return;
     }
     cursor_.column = std::min(columns_ - 1, (cursor_.column / tabStop + 1) * tabStop);
+}
+
+void ScreenModel::newLine() {
+    cursor_.column = 0;
+    cursor_.wrapPending = false;
+    lineFeed();
 }
 
 void ScreenModel::lineFeed() {

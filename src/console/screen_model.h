@@ -3,6 +3,7 @@
 // platform, so the widths come from a table of the program's own, never from the locale.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,6 +46,15 @@ public:
     // LF (the terminal's output processing adds the CR), a line feed on the last row scrolling
     // the window up.
     void write(std::string_view text);
+    // Lays one character in as write does: a newline, a tab, a mark or a character that takes
+    // columns. Whoever decodes the text can lay it in a character at a time.
+    void lay(char32_t character);
+    // True when this character goes to the start of the next row before it is laid in: after
+    // a wrap pending, or where it is too wide for the rest of the row.
+    bool wrapsBefore(char32_t character) const;
+    // The cursor put where a cursor move would put it: on a column of the row, no wrap
+    // pending, or on the last column with one.
+    void placeCursor(const ScreenCursor& cursor);
     // The lines that went up out of the window since the reset: text taller than the window.
     std::int64_t scrolledLines() const { return scrolled_; }
     const ScreenCursor& cursor() const { return cursor_; }
@@ -86,11 +96,17 @@ private:
         return cells_[slot(row) * static_cast<std::size_t>(columns_) +
                       static_cast<std::size_t>(column)];
     }
+    bool wraps(int width) const {
+        return width > 0 &&
+               (cursor_.wrapPending || cursor_.column + std::min(width, columns_) > columns_);
+    }
     void put(char32_t character, int width);
     void combine(char32_t mark);
     void tab();
+    void newLine();
     void lineFeed();
     void markWritten(int row, int end);
+    void dropUnusedMarks();
 
     int rows_ = 0;
     int columns_ = 0;

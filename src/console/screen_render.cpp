@@ -2,7 +2,6 @@
 // screens written over the old one.
 #include "console/screen_render.h"
 
-#include "console/character_width.h"
 #include "console/terminal.h"
 
 #include <algorithm>
@@ -330,7 +329,11 @@ void appendDifference(const ScreenModel& shown, const ScreenModel& next, std::st
 
 void Overwriter::start(int columns, const ScreenCursor& cursor) {
     columns_ = columns;
-    cursor_ = cursor;
+    if (columns > 0) {
+        // The row the text is on is all the breaking needs.
+        row_.reset(1, columns);
+        row_.placeCursor(ScreenCursor{0, cursor.column, cursor.wrapPending});
+    }
     cutOff_.clear();
 }
 
@@ -352,7 +355,9 @@ void Overwriter::append(std::string_view text, std::string& out) {
         }
         out += "\x1b[H";
         out += eraseLine;
-        cursor_ = ScreenCursor();
+        if (columns_ > 0) {
+            row_.placeCursor(ScreenCursor());
+        }
         text.remove_prefix(at + clearSequence.size());
     }
     appendRow(text, out);
@@ -367,8 +372,7 @@ void Overwriter::finish(std::string& out) {
 void Overwriter::breakRow(std::string& out) {
     out += '\n';
     out += eraseLine;
-    cursor_.column = 0;
-    cursor_.wrapPending = false;
+    row_.lay(U'\n');
 }
 
 void Overwriter::appendRow(std::string_view text, std::string& out) {
@@ -382,37 +386,21 @@ void Overwriter::appendRow(std::string_view text, std::string& out) {
         out.append(text);
         return;
     }
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const char byte = text[at];
-        if (byte == '\n') {
-            breakRow(out);
-            ++at;
-            continue;
-        }
-        if (byte == '\t') {
-            out += '\t';
-            if (!cursor_.wrapPending) {
-                cursor_.column = std::min(columns_ - 1, (cursor_.column / 8 + 1) * 8);
-            }
-            ++at;
-            continue;
-        }
+    for (std::size_t at = 0; at < text.size();) {
         const std::size_t begin = at;
         char32_t character = 0;
         if (!takeCharacter(text, at, character)) {
             cutOff_.assign(text.substr(begin));
             return;
         }
-        const int width = std::min(characterWidth(character), columns_);
-        if (width > 0 && (cursor_.wrapPending || cursor_.column + width > columns_)) {
+        // Where the terminal would wrap, the row is broken here, so that the next is erased.
+        if (character == U'\n' || row_.wrapsBefore(character)) {
             breakRow(out);
+            if (character == U'\n') {
+                continue;
+            }
         }
         out.append(text.substr(begin, at - begin));
-        if (width > 0) {
-            const int after = cursor_.column + width;
-            cursor_.wrapPending = after >= columns_;
-            cursor_.column = cursor_.wrapPending ? columns_ - 1 : after;
-        }
+        row_.lay(character);
     }
 }

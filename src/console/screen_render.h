@@ -30,6 +30,6 @@ private:
     void breakRow(std::string& out);
 
     int columns_ = 0;
-    ScreenCursor cursor_;
+    ScreenModel row_;     // the text laid in as the terminal lays it, where the width is known
     std::string cutOff_;  // the first bytes of a character that goes on in the next piece
 };
