@@ -1,5 +1,6 @@
 // Text for a console window (Windows), worked out by pure functions: held here, where every
 // platform tests it.
+#include "console/screen_model.h"
 #include "console/windows_console_text.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,11 @@ TEST(windows_console_text_test, a_write_to_a_console_leaves_out_only_an_unfinish
         {"a\xff", 2},              // bytes that begin none
         {"a\xc0", 2},              // an overlong form's first byte
         {"a\xf5", 2},              // past U+10FFFF
+        // A second byte that its lead cannot have there: broken already, as the screen
+        // model counts it, however many bytes the lead announced.
+        {"ab\xe0\x80", 4},  // an overlong form
+        {"ab\xed\xa0", 4},  // a surrogate
+        {"ab\xf4\x90", 4},  // past U+10FFFF
     };
     for (const Case& c : cases) {
         EXPECT_EQ(wholeCharactersLength(c.text), c.whole) << testing::PrintToString(c.text);
@@ -61,6 +67,33 @@ TEST(windows_console_text_test, text_cut_anywhere_reaches_the_console_in_whole_c
             }
             EXPECT_EQ(held, "");
             EXPECT_EQ(shown, text);
+        }
+    }
+}
+
+// What a write holds back is what the screen model, given the same text, leaves as cut off at
+// its end: every ending of one to three bytes after a letter.
+TEST(windows_console_text_test, a_console_holds_back_what_the_screen_model_reads_as_cut_off) {
+    const auto cutOff = [](const std::string& text) {
+        std::size_t at = 0;
+        char32_t character = 0;
+        while (at < text.size() && takeCharacter(text, at, character)) {
+        }
+        return text.size() - at;
+    };
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            // A third byte of each kind: one that continues nothing, the lowest and the
+            // highest continuation bytes, a lead.
+            for (const char third : {'A', '\x80', '\xbf', '\xc3'}) {
+                const std::string text = {'a', static_cast<char>(first), static_cast<char>(second),
+                                          third};
+                for (std::size_t end = 1; end <= text.size(); ++end) {
+                    const std::string cut = text.substr(0, end);
+                    ASSERT_EQ(cut.size() - wholeCharactersLength(cut), cutOff(cut))
+                        << testing::PrintToString(cut);
+                }
+            }
         }
     }
 }

@@ -1,46 +1,9 @@
 // File text on screen: what a file the user supplies holds, shown without its control
 // characters and without a byte that is no part of a UTF-8 character.
 #include "console/console.h"
+#include "console/utf8.h"
 
 namespace {
-
-// The length of the UTF-8 character a byte begins; 0 for a byte that begins none: a
-// continuation byte, a lead of an overlong form (C0, C1), or one past U+10FFFF.
-int characterLength(unsigned char lead) {
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        return 2;
-    }
-    if (lead >= 0xe0 && lead <= 0xef) {
-        return 3;
-    }
-    return lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
-}
-
-// Whether byte can follow the ones held. The second byte is what rules out the overlong
-// forms of three and four bytes, the surrogates and what lies past U+10FFFF.
-bool continues(const unsigned char* held, int count, unsigned char byte) {
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (count == 1) {
-        switch (held[0]) {
-        case 0xe0:
-            low = 0xa0;
-            break;
-        case 0xed:
-            high = 0x9f;
-            break;
-        case 0xf0:
-            low = 0x90;
-            break;
-        case 0xf4:
-            high = 0x8f;
-            break;
-        default:
-            break;
-        }
-    }
-    return byte >= low && byte <= high;
-}
 
 bool isShownAsItIs(unsigned char code) {
     return code == '\t' || code == '\n' || (code >= 0x20 && code < 0x7f);
@@ -59,7 +22,7 @@ void FileTextPrinter::print(std::string_view piece) {
 
 void FileTextPrinter::take(unsigned char code, std::string& shown) {
     if (heldCount_ > 0) {
-        if (continues(held_, heldCount_, code)) {
+        if (continuesUtf8(held_[0], heldCount_, code)) {
             held_[heldCount_++] = code;
             if (heldCount_ == heldLength_) {
                 showCharacter(shown);
@@ -80,10 +43,10 @@ void FileTextPrinter::take(unsigned char code, std::string& shown) {
         heldCr_ = true;
     } else if (code < 0x80) {
         shown += isShownAsItIs(code) ? static_cast<char>(code) : '?';
-    } else if (characterLength(code) > 0) {
+    } else if (utf8Length(code) > 0) {
         held_[0] = code;
         heldCount_ = 1;
-        heldLength_ = characterLength(code);
+        heldLength_ = utf8Length(code);
     } else {
         shown += '?';
     }

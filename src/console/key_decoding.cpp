@@ -3,6 +3,7 @@
 #include "console/key_decoding.h"
 
 #include "console/console.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ int peekNextOfKey(ByteSource& bytes) {
 }
 
 // How many continuation bytes follow a first byte of a UTF-8 form: C0 to F7 begin forms of
-// two to four bytes, whether or not the form is a character's.
+// two to four bytes, whether or not the form is a character's. A key takes a whole form, so
+// that a form that encodes no character leaves no byte of it to be a key of its own.
 int continuationsAfter(int first) {
     return first >= 0xf0 ? (first <= 0xf7 ? 3 : 0) : first >= 0xe0 ? 2 : first >= 0xc0 ? 1 : 0;
 }
@@ -33,11 +35,12 @@ bool isContinuation(int byte) {
     return byte >= 0x80 && byte <= 0xbf;
 }
 
-// A form encodes a character only in its shortest form, and never a surrogate.
-bool encodesCharacter(int codePoint, int following) {
-    static constexpr int smallest[] = {0, 0x80, 0x800, 0x10000};
-    return codePoint >= smallest[following] && (codePoint < 0xd800 || codePoint > 0xdfff) &&
-           codePoint <= 0x10ffff;
+// A whole form encodes a character when its first byte announces its length and its second
+// lies where that byte allows: otherwise it is an overlong form, a surrogate or past
+// U+10FFFF.
+bool encodesCharacter(int first, int second, int following) {
+    return utf8Length(static_cast<unsigned char>(first)) == following + 1 &&
+           continuesUtf8(static_cast<unsigned char>(first), 1, static_cast<unsigned char>(second));
 }
 
 // Takes the rest of the character whose first byte was taken: its code point; notUtf8 when
@@ -52,15 +55,19 @@ int takeRestOfCharacter(ByteSource& bytes, int first) {
         return notUtf8;
     }
     int codePoint = first & (0x3f >> following);
+    int second = 0;
     for (int taken = 0; taken < following; ++taken) {
         const int byte = peekNextOfKey(bytes);
         if (!isContinuation(byte)) {
             return notUtf8;
         }
         bytes.take();
+        if (taken == 0) {
+            second = byte;
+        }
         codePoint = (codePoint << 6) | (byte & 0x3f);
     }
-    return encodesCharacter(codePoint, following) ? codePoint : noCharacter;
+    return encodesCharacter(first, second, following) ? codePoint : noCharacter;
 }
 
 bool isArrowLetter(int byte) {

@@ -18,47 +18,31 @@ constexpr std::size_t marksLimit = 64;
 
 bool takeCharacter(std::string_view text, std::size_t& at, char32_t& character) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned first = byte(at);
+    const unsigned char first = byte(at);
     if (first < 0x80) {
         character = first;
         ++at;
         return true;
     }
-    int following = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xbf;
-    if (first >= 0xc2 && first <= 0xdf) {
-        following = 1;
-    } else if (first >= 0xe0 && first <= 0xef) {
-        following = 2;
-        low = first == 0xe0 ? 0xa0 : 0x80;
-        high = first == 0xed ? 0x9f : 0xbf;
-    } else if (first >= 0xf0 && first <= 0xf4) {
-        following = 3;
-        low = first == 0xf0 ? 0x90 : 0x80;
-        high = first == 0xf4 ? 0x8f : 0xbf;
-    }
-    char32_t value = first & (0x3fu >> following);
-    for (int k = 1; k <= following; ++k) {
+    const int length = utf8Length(first);
+    char32_t value = first & (0x7fu >> length);
+    for (int k = 1; k < length; ++k) {
         if (at + static_cast<std::size_t>(k) >= text.size()) {
             return false;  // the rest may come with the next piece
         }
-        const unsigned next = byte(at + static_cast<std::size_t>(k));
-        if (next < low || next > high) {
-            following = 0;
+        const unsigned char next = byte(at + static_cast<std::size_t>(k));
+        if (!continuesUtf8(first, k, next)) {
             break;
         }
         value = (value << 6) | (next & 0x3f);
-        low = 0x80;
-        high = 0xbf;
+        if (k + 1 == length) {
+            character = value;
+            at += static_cast<std::size_t>(length);
+            return true;
+        }
     }
-    if (following == 0) {
-        character = replacementCharacter;
-        ++at;
-        return true;
-    }
-    character = value;
-    at += static_cast<std::size_t>(following) + 1;
+    character = replacementCharacter;
+    ++at;
     return true;
 }
 

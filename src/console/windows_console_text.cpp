@@ -1,37 +1,36 @@
 // Text as a console window is to be given it.
 #include "console/windows_console_text.h"
 
+#include "console/utf8.h"
+
 namespace {
 
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xc0) == 0x80;
+// Whether tail is the start of a character that more bytes could still complete: a lead
+// byte and, after it, only bytes that may follow it there.
+bool isUnfinishedCharacter(std::string_view tail) {
+    const auto lead = static_cast<unsigned char>(tail[0]);
+    if (utf8Length(lead) <= static_cast<int>(tail.size())) {
+        return false;
+    }
+    for (std::size_t index = 1; index < tail.size(); ++index) {
+        if (!continuesUtf8(lead, static_cast<int>(index),
+                           static_cast<unsigned char>(tail[index]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// How many bytes the character that byte begins has; 1 for a byte that begins none.
-std::size_t characterLength(unsigned char lead) {
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        return 2;
-    }
-    if (lead >= 0xe0 && lead <= 0xef) {
-        return 3;
-    }
-    if (lead >= 0xf0 && lead <= 0xf4) {
-        return 4;
-    }
-    return 1;
-}
-
-constexpr std::size_t longestCharacter = 4;
+// A character has four bytes at most: three of them can wait for the fourth.
+constexpr std::size_t longestUnfinished = 3;
 
 }  // namespace
 
 std::size_t wholeCharactersLength(std::string_view text) {
     const std::size_t size = text.size();
-    // The last character begins at most three bytes before the end.
-    for (std::size_t back = 1; back <= size && back <= longestCharacter; ++back) {
-        const auto byte = static_cast<unsigned char>(text[size - back]);
-        if (!isContinuation(byte)) {
-            return characterLength(byte) > back ? size - back : size;
+    for (std::size_t back = 1; back <= size && back <= longestUnfinished; ++back) {
+        if (isUnfinishedCharacter(text.substr(size - back))) {
+            return size - back;
         }
     }
     return size;
