@@ -281,6 +281,22 @@ TEST_F(flow_test, delete_of_a_history_held_by_another_program_past_the_wait_leav
     EXPECT_EQ(nextDescriptor(), descriptor) << "the file given up on was left open";
 }
 
+// From a script nothing typed is dropped after the wait: the key after the message ends the
+// result's pause.
+TEST_F(flow_test, a_game_ending_while_another_program_holds_the_history_past_the_wait_says_so) {
+    writeFile(historyFileName, "a record\n");
+    const LockedElsewhere held(historyFileName, 20);
+    if (!held.locked()) {
+        GTEST_SKIP() << "no lock of the test's own meets the game's lock here";
+    }
+    const Session run = runProgram("1\n2\n2\nAnn\nBob\n94\n");
+    EXPECT_FALSE(run.ranOut);
+    const std::string end = "Bob scores :2\n" + historyMissing + menuScreen + clearSequence;
+    ASSERT_GE(run.output.size(), end.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end);
+    EXPECT_EQ(readFile(historyFileName), "a record\n");
+}
+
 TEST_F(flow_test, delete_that_cannot_empty_the_file_says_it_was_not_deleted) {
 #ifndef __linux__
     GTEST_SKIP() << "no file here that opens for writing but cannot be cut short";

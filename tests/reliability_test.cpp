@@ -894,6 +894,31 @@ private:
     std::string why_;
 };
 
+// The game sleeps between its tries of another program's lock (it then waits in no read):
+// waited for in its system calls, reading its output meanwhile.
+bool waitsOnTheLock(PtySession& game, int timeoutMs = 5000) {
+    return game.waitUntil(
+        [&game](const std::string&) {
+#ifdef SYS_nanosleep
+            if (sleepsIn(game.pid(), SYS_nanosleep)) {
+                return true;
+            }
+#endif
+            return sleepsIn(game.pid(), SYS_clock_nanosleep);
+        },
+        timeoutMs);
+}
+
+// The game waits in a key read with nothing typed ahead, though no read took the last key
+// typed (it was dropped): waited for in its system calls and the terminal's modes.
+bool waitsForAKeyWithNothingTyped(PtySession& game, int timeoutMs) {
+    return game.waitUntil(
+        [&game](const std::string&) {
+            return waitsForInput(game.pid()) && (game.modes().c_lflag & ICANON) == 0;
+        },
+        timeoutMs);
+}
+
 TEST(reliability_test, a_record_waits_while_another_game_is_writing_the_history) {
     TempWorkDir dir;
     const std::string history = linesOfText(1000);
@@ -936,24 +961,30 @@ TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_wr
     PtySession deleting(reversiBinary(), dir.path());
     ASSERT_TRUE(ending.waitForLineRead());
     ASSERT_TRUE(deleting.waitForLineRead());
-    ending.send(twoByTwoGame);
+    ending.send(fourByFourGame);
     deleting.send("3\n2\n");
-    // Both then wait on the lock, in no read: what they show first is waited for.
-    ASSERT_TRUE(ending.waitFor("Bob scores :2\r\n"));
-    ASSERT_TRUE(deleting.waitFor(screenStartAtTerminal));
+    ASSERT_TRUE(ending.waitForKeyRead());
+    // The last move and a key typed after it come in one read: the key waits in the game.
+    ending.send(wholeFourByFourKeys + "x");
+    ASSERT_TRUE(waitsOnTheLock(ending));
+    ASSERT_TRUE(waitsOnTheLock(deleting));
     const long before[] = {cpuTicks(ending.pid()), cpuTicks(deleting.pid())};
-    // Keys typed while the game waits for the file are kept for the pause after it: each game
-    // gives up on the file, says so, takes the key and reads the main menu's next line.
+    // Keys typed before or while the game waits for the file are dropped when it gives up, so
+    // that what it then says stays on screen: each game waits for a key typed after that.
     ending.send("x");
     deleting.send("x");
-    ASSERT_TRUE(ending.waitForLineRead(20000));
-    ASSERT_TRUE(deleting.waitForLineRead(20000));
+    ASSERT_TRUE(waitsForAKeyWithNothingTyped(ending, 20000));
+    ASSERT_TRUE(waitsForAKeyWithNothingTyped(deleting, 20000));
     // Over the 10 s each slept between its tries of the lock rather than trying all the time:
     // under 1% of that in CPU time.
     const long used[] = {cpuTicks(ending.pid()) - before[0], cpuTicks(deleting.pid()) - before[1]};
     for (int game = 0; game < 2; ++game) {
         ASSERT_GE(before[game], 0);
         EXPECT_LT(used[game] * 1000 / sysconf(_SC_CLK_TCK), 100) << used[game] << " ticks";
+    }
+    for (PtySession* game : {&ending, &deleting}) {
+        game->send("y");
+        ASSERT_TRUE(game->waitForLineRead());
     }
     EXPECT_NE(ending.output().find(onTerminal(historyMissing)), std::string::npos);
     EXPECT_NE(deleting.output().find(historyNotDeleted), std::string::npos);
@@ -1240,6 +1271,52 @@ TEST(reliability_test, output_to_a_closed_pipe_ends_with_status_141_however_sigp
         const ExitStatus status = exitStatusOf(raw);
         EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
         EXPECT_EQ(status.code, 128 + SIGPIPE);
+    }
+}
+
+// Keys typed while the history waits for another program's lock.
+
+// Right after a line read, when the terminal is still in line mode: the key is not echoed
+// (nothing the game shows has an é), and once the lock is had it ends the pause that follows.
+TEST(reliability_test, a_key_typed_while_the_history_waits_for_its_lock_is_kept_unechoed) {
+    struct Place {
+        const char* where;
+        std::string script;
+    };
+    for (const Place& place : {Place{"end of a game", twoByTwoGame}, Place{"delete", "3\n2\n"}}) {
+        SCOPED_TRACE(place.where);
+        TempWorkDir dir;
+        writeFile("GameHistory.txt", "a record\n");
+        HeldHistory held;
+        ASSERT_EQ(held.whyNot(), "");
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send(place.script);
+        ASSERT_TRUE(waitsOnTheLock(game));
+        const std::string key = "\xc3\xa9";
+        game.send(key);
+        held.release();
+        ASSERT_TRUE(game.waitForLineRead());
+        EXPECT_EQ(game.output().find(key), std::string::npos);
+        EXPECT_EQ(screenNow(game), shownFresh(mainMenu));
+        game.send("4\n");
+        expectEndedNormally(game.wait());
+    }
+}
+
+// Where the history cannot be opened at all, the game waits for nothing: keys typed ahead of
+// what it says are kept for the pause after it, as everywhere.
+TEST(reliability_test, a_key_typed_ahead_of_a_history_that_cannot_be_opened_is_kept) {
+    for (const std::string& script : {twoByTwoGame, std::string("3\n2\n")}) {
+        SCOPED_TRACE(script);
+        TempWorkDir dir;
+        ASSERT_EQ(mkdir("GameHistory.txt", 0755), 0) << std::strerror(errno);
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send(script + "x");
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send("4\n");
+        expectEndedNormally(game.wait());
     }
 }
 

@@ -69,6 +69,21 @@ bool readNumber(int& number);
 // dropped; a word of nothing else counts as none, and the read goes on.
 std::string readWord();
 
+// A wait on another program (its lock on a file) as the player meets it. Begun, it shows the
+// output so far, and keys typed meanwhile are not echoed but kept for the next read. When
+// what was waited for fails, the message that says so stays until a key pressed after it.
+class WaitForOtherProgram {
+public:
+    // As the wait begins.
+    void begin();
+    // Once the message of a failure is printed: it is shown, and, after a wait, every key typed
+    // at the terminal before it appeared is dropped. Nothing is dropped from a pipe or a file.
+    void showFailure();
+
+private:
+    bool begun_ = false;
+};
+
 // Start-up: remembers the terminal's modes and restores them on every way out.
 void openConsole();
 

@@ -269,6 +269,23 @@ std::string readWord() {
     return word;
 }
 
+void WaitForOtherProgram::begin() {
+    begun_ = true;
+    // Key mode before the screen is shown, as for a key read: a key typed from then on is
+    // never echoed under it.
+    useMode(TerminalMode::key);
+    flushOutput();
+}
+
+void WaitForOtherProgram::showFailure() {
+    flushOutput();
+    // Keys typed during a long wait would otherwise take the message off the screen at once.
+    if (begun_ && onTerminal()) {
+        resetInput();
+        terminalDropTyped();
+    }
+}
+
 void onEndOfInput(void (*action)()) {
     endOfInputAction = action;
 }

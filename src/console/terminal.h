@@ -47,6 +47,9 @@ TerminalRead terminalRead(char* buffer, std::size_t size);
 // clock's); signals meanwhile neither end nor restart the wait. Used to tell a lone Escape
 // from the start of an escape sequence.
 bool terminalByteBefore(std::chrono::steady_clock::time_point deadline);
+// Drops whatever was typed at the terminal and not yet read; nothing to do where standard
+// input is no terminal, or the program is in the background.
+void terminalDropTyped();
 
 // True when standard output is a screen the user watches, not a pipe or a file.
 bool terminalIsOutput();

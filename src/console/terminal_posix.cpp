@@ -448,6 +448,14 @@ bool terminalByteBefore(std::chrono::steady_clock::time_point deadline) {
     return readyBy(STDIN_FILENO, false, &deadline);
 }
 
+void terminalDropTyped() {
+    // From the background a flush would stop the program (SIGTTOU); what is typed there is
+    // the foreground's anyway.
+    if (terminalIsInput() && haveTerminal()) {
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+}
+
 void terminalWrite(const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t written = write(STDOUT_FILENO, data, size);

@@ -604,6 +604,17 @@ bool terminalByteBefore(std::chrono::steady_clock::time_point deadline) {
     }
 }
 
+void terminalDropTyped() {
+    saveState();
+    if (!saved.inputIsConsole) {
+        return;
+    }
+    pendingInput.clear();
+    pendingHighSurrogate = 0;
+    keyHighSurrogate = 0;
+    FlushConsoleInputBuffer(saved.input);
+}
+
 bool terminalIsOutput() {
     saveState();
     return saved.outputIsConsole;

@@ -36,10 +36,12 @@ void reportHistory() {
 
 void deleteHistory() {
     // The cleared screen is shown while the game waits for another program's lock.
-    if (emptyTextFile(historyFileName, flushOutput)) {
+    WaitForOtherProgram wait;
+    if (emptyTextFile(historyFileName, [&wait] { wait.begin(); })) {
         print("Successfully deleted");
     } else {
         print("Game history file not deleted");
+        wait.showFailure();
     }
 }
 

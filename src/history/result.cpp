@@ -45,8 +45,10 @@ void result() {
     print(scoreLine(Player2));
     // Another program holding the file must not hide the result: it is on screen before the
     // game waits for the file.
-    if (!appendWhole(historyFileName, historyRecord(), flushOutput)) {
+    WaitForOtherProgram wait;
+    if (!appendWhole(historyFileName, historyRecord(), [&wait] { wait.begin(); })) {
         print("Game history file not opened\n");
+        wait.showFailure();
     }
 }
 
