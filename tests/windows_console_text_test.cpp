@@ -112,4 +112,39 @@ TEST(windows_console_text_test, every_newline_to_a_console_comes_with_a_carriage
     }
 }
 
+// The probe at the start: where the cursor went tells a console that acts on control
+// sequences from one that shows them as text, and from a try that cannot tell.
+TEST(windows_console_text_test, only_a_cursor_moved_one_column_by_the_probe_means_sequences_work) {
+    struct Case {
+        const char* what;
+        ConsoleCursor before;
+        ConsoleCursor after;
+        int width;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"moved one column", {0, 5}, {1, 5}, 80, true},
+        {"moved one column, not from the left", {40, 0}, {41, 0}, 80, true},
+        {"moved one column, the text just fits", {0, 5}, {1, 5}, 4, true},
+        {"not moved: the sequence swallowed", {0, 5}, {0, 5}, 80, false},
+        {"moved by the sequence as text", {0, 5}, {3, 5}, 80, false},
+        {"moved by the sequence without its Escape", {0, 5}, {2, 5}, 80, false},
+        {"moved one column left", {1, 5}, {0, 5}, 80, false},
+        {"one column on, one row down", {0, 5}, {1, 6}, 80, false},
+        {"one column on, one row up", {0, 5}, {1, 4}, 80, false},
+        // The text wraps: a buffer of two columns shows the Escape and [ on one row and C at
+        // the start of the next, which at the bottom scrolls up to the row the probe began.
+        {"wrapped to the next row", {0, 5}, {1, 6}, 2, false},
+        {"wrapped and scrolled back to its row", {0, 9}, {1, 9}, 2, false},
+        {"the text only just does not fit", {0, 5}, {1, 5}, 3, false},
+        {"at the last column", {79, 5}, {0, 6}, 80, false},
+        {"at the last column, not moved", {79, 5}, {79, 5}, 80, false},
+        {"near the last column", {77, 5}, {78, 5}, 80, false},
+        {"no buffer", {0, 0}, {1, 0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(consoleTakesSequences(c.before, c.after, c.width), c.takes) << c.what;
+    }
+}
+
 }  // namespace

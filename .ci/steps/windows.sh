@@ -2,7 +2,8 @@
 # Cross-builds the game, its tests and the perft tool for Windows with mingw-w64, warnings as
 # errors, and runs them under wine: the tests that need no POSIX facility, perft, the game
 # through a pipe (the same screens and history bytes as the native game), and the game in a
-# console on a pseudo-terminal (keys, arrows, Enter, Ctrl-C, the code page given back).
+# console on a pseudo-terminal (keys, arrows, Enter, Ctrl-C, the code page and the output
+# mode given back).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -211,12 +212,17 @@ play_dir="$scratch/console"
 mkdir -p "$play_dir"
 cp "$game" "$play_dir/reversi.exe"
 
-# A program that reports the console's output code page, to see that the game gives it back.
+# A program that reports the console's output code page and output mode, to see that the game
+# gives both back: wine's console here takes the mode for control sequences and then moves
+# its cursor over them as over text, so the game tries the mode and turns it off again.
 cat >"$scratch/codepage.cpp" <<'EOF'
 #include <windows.h>
 #include <cstdio>
 int main() {
-    std::printf("output code page %u\n", GetConsoleOutputCP());
+    DWORD mode = 0;
+    GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+    std::printf("output code page %u, output mode %lu.\n", GetConsoleOutputCP(),
+                static_cast<unsigned long>(mode));
     return 0;
 }
 EOF
@@ -229,6 +235,7 @@ t send-keys -t shell 'chcp 850' Enter
 wait_screen shell 'Active code page: 850'
 t send-keys -t shell 'codepage.exe' Enter
 wait_screen shell 'output code page 850'
+found=$(screen shell | grep -o 'output code page 850, output mode [0-9]*\.')
 t send-keys -t shell 'reversi.exe' Enter
 wait_screen shell '4.Exit'
 t send-keys -t shell '4' Enter
@@ -237,10 +244,10 @@ wait_screen shell '>'
 t send-keys -t shell 'codepage.exe' Enter
 # The game clears the screen as it leaves, so only this report is left on it.
 wait_screen shell 'output code page'
-screen_has shell 'output code page 850' ||
-    fail "console: the game left the code page changed: $(screen shell | grep 'code page')"
+screen_has shell "$found" ||
+    fail "console: the game left '$(screen shell | grep 'code page')', not '$found'"
 t kill-session -t shell
-echo "windows: console: the code page is given back at exit"
+echo "windows: console: the code page and the output mode are given back at exit"
 
 # A game at the console; the shell around it outlives Ctrl-C to report the game's status.
 t new-session -d -s game -x 100 -y 40 -c "$play_dir" \

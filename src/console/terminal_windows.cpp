@@ -198,8 +198,37 @@ void saveState() {
     saved.outputCodePage = GetConsoleOutputCP();
 }
 
+ConsoleCursor cursorOf(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    return {info.dwCursorPosition.X, info.dwCursorPosition.Y};
+}
+
+// Writes the probe at the start of the cursor's row and tells whether the console moved the
+// cursor as the sequence says. Then blanks what a console that shows the sequence as text
+// printed, and puts the cursor back where it was.
+bool consoleActsOnProbe() {
+    CONSOLE_SCREEN_BUFFER_INFO found;
+    if (!GetConsoleScreenBufferInfo(saved.output, &found)) {
+        return false;
+    }
+    const COORD rowStart{0, found.dwCursorPosition.Y};
+    CONSOLE_SCREEN_BUFFER_INFO before;
+    CONSOLE_SCREEN_BUFFER_INFO after;
+    DWORD done = 0;
+    const bool tried = SetConsoleCursorPosition(saved.output, rowStart) &&
+                       GetConsoleScreenBufferInfo(saved.output, &before) &&
+                       WriteConsoleW(saved.output, cursorRightProbe.data(),
+                                     static_cast<DWORD>(cursorRightProbe.size()), &done, nullptr) &&
+                       GetConsoleScreenBufferInfo(saved.output, &after);
+    FillConsoleOutputCharacterW(saved.output, L' ', static_cast<DWORD>(cursorRightProbe.size()),
+                                rowStart, &done);
+    SetConsoleCursorPosition(saved.output, found.dwCursorPosition);
+    return tried && consoleTakesSequences(cursorOf(before), cursorOf(after), found.dwSize.X);
+}
+
 // Lets the console itself act on control sequences, so the clear screen is the same bytes as
 // on every other terminal. Consoles older than Windows 10 refuse; they get the console API.
+// Some take the mode and still show every sequence as text (wine's console window): tried
+// once, they get what a console that refuses it gets.
 void enableVirtualTerminal() {
     if (!saved.outputIsConsole) {
         return;
@@ -212,10 +241,16 @@ void enableVirtualTerminal() {
     if (SetConsoleMode(saved.output, wanted | DISABLE_NEWLINE_AUTO_RETURN)) {
         virtualTerminal = true;
         newlineWithoutReturn = true;
-        return;
+    } else {
+        virtualTerminal = SetConsoleMode(saved.output, wanted) != 0;
+        newlineWithoutReturn =
+            virtualTerminal && (saved.outputMode & DISABLE_NEWLINE_AUTO_RETURN) != 0;
     }
-    virtualTerminal = SetConsoleMode(saved.output, wanted) != 0;
-    newlineWithoutReturn = virtualTerminal && (saved.outputMode & DISABLE_NEWLINE_AUTO_RETURN) != 0;
+    if (virtualTerminal && !consoleActsOnProbe()) {
+        SetConsoleMode(saved.output, saved.outputMode);
+        virtualTerminal = false;
+        newlineWithoutReturn = false;
+    }
     if (!virtualTerminal) {
         outputModeChanged = false;
     }

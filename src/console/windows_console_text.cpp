@@ -47,3 +47,9 @@ std::string withCarriageReturns(std::string_view text) {
     }
     return sent;
 }
+
+bool consoleTakesSequences(ConsoleCursor before, ConsoleCursor after, int bufferWidth) {
+    const auto probeText = static_cast<int>(cursorRightProbe.size());
+    const bool textFits = before.column + probeText < bufferWidth;
+    return textFits && after.row == before.row && after.column == before.column + 1;
+}
