@@ -188,7 +188,13 @@ play_to_exit() {
     echo "$ci_name: the README's game command took $((SECONDS - started)) s to the menu and Exit"
 }
 play_to_exit
-timed "the README's test command" in_root bash -c "$test_command" </dev/null
+timed "the README's test command" in_root bash -c "$test_command" </dev/null |
+    tee "$scratch/test-command.log"
+# The width table's check against the Unicode data skips where the data is missing: here it
+# must have run, with the data the test command installs.
+grep -Eq 'Test +#[0-9]+: character_width_test\.[a-z_0-9]*_unicode_data \.+ +Passed' \
+    "$scratch/test-command.log" ||
+    fail "the README's test command did not check the width table against the Unicode data"
 timed "CONTRIBUTING's developer build" in_root_at "$developer_sources" bash -c \
     "$developer_command" </dev/null
 timed "the README's package command" in_root bash -c "$package_command" </dev/null
