@@ -157,7 +157,8 @@ TEST(cells_test, the_size_notice_fits_from_30_to_45_columns) {
         markLegalSquares();
         VtermOfSize terminal(24, columns);
         // A board first, so that the notice has old cells to leave nothing of.
-        print(std::string(columns, '-') + "\n" + std::string(columns, '-') + "\n");
+        print(std::string(static_cast<std::size_t>(columns), '-') + "\n" +
+              std::string(static_cast<std::size_t>(columns), '-') + "\n");
         flushOutput();
         showPlayingView();
         terminal.look();

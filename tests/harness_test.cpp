@@ -82,7 +82,8 @@ TEST(harness_test, the_history_reader_takes_whole_records_only) {
         EXPECT_EQ(reading.fault.empty(), c.fault.empty()) << reading.fault;
         const std::vector<HistoryRecord> whole{ann, cy};
         EXPECT_EQ(reading.records,
-                  std::vector<HistoryRecord>(whole.begin(), whole.begin() + c.records));
+                  std::vector<HistoryRecord>(
+                      whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.records)));
     }
 }
 

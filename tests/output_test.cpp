@@ -201,8 +201,9 @@ TEST(output_test, cursor_keys_stay_within_their_byte_budget) {
         screen.sent();
         const std::size_t budget = size == 8 ? 30 : 120;
         std::size_t largest = 0;
-        const std::string walk = std::string(size + 3, 'd') + std::string(size + 3, 's') +
-                                 std::string(size + 3, 'a') + std::string(size + 3, 'w');
+        const auto steps = static_cast<std::size_t>(size + 3);
+        const std::string walk = std::string(steps, 'd') + std::string(steps, 's') +
+                                 std::string(steps, 'a') + std::string(steps, 'w');
         for (const char key : walk) {
             cursor_i += key == 's' ? 1 : key == 'w' ? -1 : 0;
             cursor_j += key == 'd' ? 1 : key == 'a' ? -1 : 0;

@@ -3,8 +3,9 @@
 # release (mmdebstrap's minbase, apt told to install no Recommends, as slim container images
 # are), made from the archive and proxy settings this machine's apt uses. There, as root, the
 # game command runs on a pseudo-terminal to the menu and Exit, then the test command and the
-# package command, each exactly as the README writes it; then a new user starts the installed
-# game from its home folder and gets the help. If the root cannot be made the step fails.
+# package command, each exactly as the README writes it, and CONTRIBUTING's developer build in
+# another copy of the sources; then a new user starts the installed game from its home folder
+# and gets the help. If the root cannot be made the step fails.
 # The root's base and the packages the commands download are kept between runs in
 # REVERSI_CI_CACHE (default /var/cache/reversi-ci), outside the clone.
 set -euo pipefail
@@ -104,13 +105,19 @@ for stream in stdin:0 stdout:1 stderr:2; do
 done
 mount --bind "$cache/archives" "$root/var/cache/apt/archives"
 
-# The files of this work tree, committed or not, without build folders, as root's copy.
+# The files of this work tree, committed or not, without build folders, copied to the folder
+# of the root given.
+copy_sources() {
+    mkdir -p "$root$1"
+    git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do
+            [ ! -e "$file" ] || printf '%s\0' "$file"
+        done | tar --null -T - -cf - | tar -xf - -C "$root$1"
+}
 sources=/root/reversi
-mkdir -p "$root$sources"
-git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do
-        [ ! -e "$file" ] || printf '%s\0' "$file"
-    done | tar --null -T - -cf - | tar -xf - -C "$root$sources"
+developer_sources=/root/reversi-developer
+copy_sources "$sources"
+copy_sources "$developer_sources"
 
 # Commands in the root run as root, in a clean environment, from the sources.
 root_environment=(HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=xterm LANG=C.UTF-8
@@ -119,20 +126,29 @@ for name in http_proxy https_proxy ftp_proxy no_proxy CTEST_PARALLEL_LEVEL; do
     [ -z "${!name:-}" ] || root_environment+=("$name=${!name}")
 done
 in_root() {
-    chroot "$root" env -i -C "$sources" "${root_environment[@]}" "$@"
+    in_root_at "$sources" "$@"
+}
+in_root_at() {
+    local folder=$1
+    shift
+    chroot "$root" env -i -C "$folder" "${root_environment[@]}" "$@"
 }
 
-# The README's commands, as .ci/run and the package step find them.
-readme_command() {
-    local pattern=$1 found
-    found=$(grep -E "^    \\\$\\(command -v sudo\\) apt-get update && .*$pattern" README.md |
+# The commands of the README and CONTRIBUTING, as .ci/run and the package step find them.
+set_up_command() {
+    local file=$1 pattern=$2 found
+    found=$(grep -E "^    \\\$\\(command -v sudo\\) apt-get update && .*$pattern" "$file" |
         sed 's/^    //')
     { [ -n "$found" ] && [ "$(wc -l <<<"$found")" -eq 1 ]; } ||
-        fail "README.md: not one command matching '$pattern'"
+        fail "$file: not one command matching '$pattern'"
     printf '%s' "$found"
+}
+readme_command() {
+    set_up_command README.md "$1"
 }
 game_command=$(readme_command '&& build/reversi$')
 test_command=$(readme_command '&& ctest --test-dir build --output-on-failure$')
+developer_command=$(set_up_command CONTRIBUTING.md '-DREVERSI_BENCH=ON .*&& ctest ')
 package_command=$(readme_command 'cpack -G DEB')
 
 # The game command on a pseudo-terminal of the root's: once the menu is there, 4 and Enter.
@@ -172,7 +188,15 @@ play_to_exit() {
     echo "$ci_name: the README's game command took $((SECONDS - started)) s to the menu and Exit"
 }
 play_to_exit
-timed "the README's test command" in_root bash -c "$test_command" </dev/null
+timed "the README's test command" in_root bash -c "$test_command" </dev/null |
+    tee "$scratch/test-command.log"
+# The width table's check against the Unicode data skips where the data is missing: here it
+# must have run, with the data the test command installs.
+grep -Eq 'Test +#[0-9]+: character_width_test\.[a-z_0-9]*_unicode_data \.+ +Passed' \
+    "$scratch/test-command.log" ||
+    fail "the README's test command did not check the width table against the Unicode data"
+timed "CONTRIBUTING's developer build" in_root_at "$developer_sources" bash -c \
+    "$developer_command" </dev/null
 timed "the README's package command" in_root bash -c "$package_command" </dev/null
 in_root test -x /usr/games/reversi || fail "the package command installed no /usr/games/reversi"
 

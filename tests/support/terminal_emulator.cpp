@@ -78,11 +78,12 @@ void TerminalEmulator::put(const std::string& character, int width) {
     if (width == 0) {
         const int at = wrapPending_ ? column_ : column_ - 1;
         if (at >= 0) {
-            int base = at;
-            if (cells_[line_][base].width == 0 && base > 0) {
+            auto base = static_cast<std::size_t>(at);
+            auto& row = cells_[static_cast<std::size_t>(line_)];
+            if (row[base].width == 0 && base > 0) {
                 --base;
             }
-            cells_[line_][base].text += character;
+            row[base].text += character;
         }
         return;
     }
@@ -92,19 +93,19 @@ void TerminalEmulator::put(const std::string& character, int width) {
         wrapPending_ = false;
         lineFeed();
     }
-    auto& row = cells_[line_];
+    auto& row = cells_[static_cast<std::size_t>(line_)];
     // Half of a wide character overwritten takes the other half with it.
     for (int k = column_; k < column_ + width; ++k) {
-        if (row[k].width == 0 && k > 0) {
-            row[k - 1] = Cell();
+        if (row[static_cast<std::size_t>(k)].width == 0 && k > 0) {
+            row[static_cast<std::size_t>(k - 1)] = Cell();
         }
-        if (row[k].width == 2 && k + 1 < columns_) {
-            row[k + 1] = Cell();
+        if (row[static_cast<std::size_t>(k)].width == 2 && k + 1 < columns_) {
+            row[static_cast<std::size_t>(k + 1)] = Cell();
         }
     }
-    row[column_] = Cell{character, width};
+    row[static_cast<std::size_t>(column_)] = Cell{character, width};
     if (width == 2) {
-        row[column_ + 1] = Cell{"", 0};
+        row[static_cast<std::size_t>(column_ + 1)] = Cell{"", 0};
     }
     column_ += width;
     if (column_ >= columns_) {
@@ -127,7 +128,7 @@ void TerminalEmulator::lineFeed() {
 // screen, and tests feed a whole session's output again at each step.
 void TerminalEmulator::eraseCells(int line, int from, int to) {
     for (int column = from; column < to; ++column) {
-        Cell& cell = cells_[line][column];
+        Cell& cell = cells_[static_cast<std::size_t>(line)][static_cast<std::size_t>(column)];
         if (cell.width != 1 || cell.text.size() != 1 || cell.text[0] != ' ') {
             cell = Cell();
         }
