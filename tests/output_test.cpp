@@ -229,7 +229,7 @@ std::u32string charactersOf(const std::string& line) {
 
 // A random game on 8 x 8: each disc placed sends at most 8 bytes for each cell it changes,
 // the moves of the cursor included, and the terminal shows what a blank one would.
-TEST(output_test, a_disc_placed_sends_at_most_eight_bytes_a_changed_cell) {
+TEST(output_test, a_placed_disc_stays_within_its_byte_budget_of_eight_a_changed_cell) {
     resetProgramState();
     Player1.name = "Ann";
     Player2.name = "Robat";
