@@ -227,9 +227,7 @@ private:
         moveTo(row, column);
     }
 
-    int moveCost(int row, int column) const {
-        return static_cast<int>(moveBytes(row, column).size());
-    }
+    int moveCost(int row, int column) const { return cheapestMove(row, column).cost; }
 
     void moveTo(int row, int column) {
         const std::string move = moveBytes(row, column);
@@ -239,50 +237,79 @@ private:
         afterText_ = afterText_ && move.empty();
     }
 
-    // The shortest way there: the cursor position, or from where the cursor is a move along
-    // its row, up or down first, or newlines (the terminal adds the CR).
-    std::string moveBytes(int row, int column) const {
+    // Ways to move the cursor to a cell: none (it is there), the cursor position, newlines
+    // (the terminal adds the CR) and a move along the row, up or down and a move along it, or
+    // a carriage return and a move along the row.
+    enum class Way { none, position, newlines, upOrDown, carriageReturn };
+    struct Move {
+        Way way = Way::none;
+        int cost = 0;
+        Step step;  // along the row, after the first part
+    };
+
+    // The shortest way there, the first of the cheapest.
+    Move cheapestMove(int row, int column) const {
         if (known_ && !at_.wrapPending && at_.row == row && at_.column == column) {
-            return std::string();
+            return Move();
         }
-        std::string best = "\x1b[";
-        if (row > 0 || column > 0) {
-            best += std::to_string(row + 1);
-        }
-        if (column > 0) {
-            best += ';';
-            best += std::to_string(column + 1);
-        }
-        best += 'H';
+        const int position = row == 0 && column == 0
+                                 ? 3
+                                 : 3 + digits(row + 1) + (column > 0 ? 1 + digits(column + 1) : 0);
+        Move best{Way::position, position, Step()};
         if (!known_) {
             return best;
         }
-        std::string other;
-        const auto consider = [&best, &other] {
-            if (other.size() < best.size()) {
-                best = other;
+        const auto consider = [&best](Way way, int first, const Step& step) {
+            if (first + step.cost < best.cost) {
+                best = Move{way, first + step.cost, step};
             }
-            other.clear();
         };
         if (at_.row < row) {
-            other.append(static_cast<std::size_t>(row - at_.row), '\n');
-            appendAlong(other, along(0, column, false), 0, column);
-            consider();
+            consider(Way::newlines, row - at_.row, along(0, column, false));
         }
         if (!at_.wrapPending) {
             const bool sameRow = at_.row == row;
-            if (!sameRow) {
-                appendSequence(other, std::abs(row - at_.row), at_.row < row ? 'B' : 'A');
-            }
-            appendAlong(other, along(at_.column, column, sameRow && afterText_), at_.column,
-                        column);
-            consider();
+            consider(Way::upOrDown, sameRow ? 0 : sequenceCost(std::abs(row - at_.row)),
+                     along(at_.column, column, sameRow && afterText_));
         } else if (at_.row == row) {
-            other += '\r';
-            appendAlong(other, along(0, column, false), 0, column);
-            consider();
+            consider(Way::carriageReturn, 1, along(0, column, false));
         }
         return best;
+    }
+
+    std::string moveBytes(int row, int column) const {
+        const Move move = cheapestMove(row, column);
+        std::string bytes;
+        int from = 0;
+        switch (move.way) {
+        case Way::none:
+            return bytes;
+        case Way::position:
+            bytes = "\x1b[";
+            if (row > 0 || column > 0) {
+                bytes += std::to_string(row + 1);
+            }
+            if (column > 0) {
+                bytes += ';';
+                bytes += std::to_string(column + 1);
+            }
+            bytes += 'H';
+            return bytes;
+        case Way::newlines:
+            bytes.append(static_cast<std::size_t>(row - at_.row), '\n');
+            break;
+        case Way::upOrDown:
+            if (at_.row != row) {
+                appendSequence(bytes, std::abs(row - at_.row), at_.row < row ? 'B' : 'A');
+            }
+            from = at_.column;
+            break;
+        case Way::carriageReturn:
+            bytes += '\r';
+            break;
+        }
+        appendAlong(bytes, move.step, from, column);
+        return bytes;
     }
 
     // Writes the cells of a row from one column up to another, the cursor at the first.
