@@ -291,6 +291,9 @@ TEST(screen_model_test, a_layout_over_the_last_gives_what_a_blank_window_gives) 
         {2, 6, {"ab\ncd"}, "", "ab\xe0\xa0\ncd"},
         {2, 6, {"ab\xe0\xa0\ncd"}, "", "ab\xe0\xa0\ncd"},
         {2, 6, {"ab\ncd"}, "", "ab\ncd\xe0\xa0"},
+        // More text than the window's cells hold, though none of it scrolls.
+        {2, 3, {std::string(30, '\t') + "a\nb"}, "", std::string(30, '\t') + "c\nb"},
+        {2, 3, {"x\nb"}, "", std::string(30, '\t') + "c\nb"},
         // Another window before.
         {3, 6, {"abcdef\ngh"}, "", "abcdef\ngh", 4},
     };

@@ -141,10 +141,14 @@ void ScreenModel::layOut(int rows, int columns, std::string_view text) {
     }
     cleanRows(rows_);
     rowsInUse_ = std::min(rowsInUse_, cursor_.row + 1);
-    if (scrolled_ == 0) {
+    // Kept for the next layout while the text is the window's: not taller than it, nor longer
+    // than its cells hold (marks past a cell's limit, tabs at the margin), so that memory stays
+    // bounded by the window.
+    const auto windowBytes =
+        static_cast<std::size_t>(rows_) * (4 * static_cast<std::size_t>(columns_) + 1);
+    if (scrolled_ == 0 && text.size() <= windowBytes) {
         laidText_.assign(text);
     } else {
-        // Taller than the window: nothing of it stays where it was laid out.
         laidLines_.clear();
         std::fill(rowLines_.begin(), rowLines_.end(), -1);
     }
