@@ -1205,7 +1205,8 @@ TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spi
     for (const bool nonBlocking : {false, true}) {
         SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
         TempWorkDir dir;
-        writeFile("Help.txt", std::string(1 << 20, 'h') + "\n");
+        // A letter that no screen's text or control sequence holds.
+        writeFile("Help.txt", std::string(1 << 20, 'q') + "\n");
         PtySession game(reversiBinary(), dir.path());
         ASSERT_TRUE(game.waitForLineRead());
         if (nonBlocking) {
@@ -1226,7 +1227,7 @@ TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spi
         ASSERT_TRUE(game.waitForKeyRead(20000));
         // Broken into rows of the window's width, each erased as it begins: every letter once.
         const std::string& shown = game.output();
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), 'h'), 1 << 20);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), 'q'), 1 << 20);
     }
 }
 

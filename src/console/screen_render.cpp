@@ -353,6 +353,7 @@ void Overwriter::append(std::string_view text, std::string& out) {
             cutOff_.clear();
             out += eraseBelow;
         }
+        out += terminalModeResetSequence();
         out += "\x1b[H";
         out += eraseLine;
         if (columns_ > 0) {

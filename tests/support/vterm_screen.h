@@ -21,7 +21,11 @@ public:
     // The window made a new size, as a user drags it.
     void resize(int lines, int columns);
 
-    // The rows of the window, without the blanks at their ends.
+    // The rows of the window, without the blanks at their ends. Where cells have attributes
+    // (bold, underline, reverse video, colours, ...) each run of them begins with the SGR
+    // sequence that sets them, ESC [ ... m, and a run of plain cells after one with ESC [ m;
+    // blanks with attributes are not left out. A character set shows in the characters
+    // themselves (the line-drawing set as its lines).
     std::vector<std::string> lines() const;
     int cursorLine() const;
     int cursorColumn() const;
