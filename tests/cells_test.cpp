@@ -303,4 +303,54 @@ TEST(cells_test, modes_another_program_left_on_change_no_screen_of_the_game) {
     }
 }
 
+// Some glyphs (the discs in common fonts) reach a pixel into the cell after theirs, which only
+// painting that cell again clears. So at every key of a game the cell after each cell that
+// changed is written too, both halves of a wide character, the last column having none.
+TEST(cells_test, the_cell_after_each_changed_cell_is_written_with_it) {
+    constexpr int lines = 24;
+    constexpr int columns = 60;
+    TempWorkDir dir;
+    PtySession game(reversiBinary(), dir.path());
+    game.resize(lines, columns);
+    game.send("1\n8\n2\n\u6771\u4eac\nBob\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    VtermScreen screen(lines, columns);
+    screen.feed(game.takeOutput());
+    std::mt19937 random(5);
+    const std::vector<std::string> keys = {"w", "a", "s", "d", "\x1b[C", "\r", "\r"};
+    for (int press = 0; press < 150; ++press) {
+        std::vector<std::vector<VtermScreen::Cell>> before(lines);
+        for (int row = 0; row < lines; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                before[static_cast<std::size_t>(row)].push_back(screen.cell(row, column));
+            }
+        }
+        screen.takeWritten();
+        const std::string& key = keys[random() % keys.size()];
+        game.send(key);
+        const bool waits = game.waitForKeyRead();
+        screen.feed(game.takeOutput());
+        const std::vector<std::vector<bool>> written = screen.takeWritten();
+        for (int row = 0; row < lines; ++row) {
+            const auto& was = before[static_cast<std::size_t>(row)];
+            const auto& painted = written[static_cast<std::size_t>(row)];
+            for (int column = 0; column + 1 < columns; ++column) {
+                const auto at = static_cast<std::size_t>(column);
+                if (screen.cell(row, column).shown == was[at].shown) {
+                    continue;
+                }
+                EXPECT_TRUE(painted[at + 1]) << "key " << press << ": row " << row << ", cell "
+                                             << column + 1 << " after a changed cell";
+                if (at + 2 < painted.size() && screen.cell(row, column + 1).width == 2) {
+                    EXPECT_TRUE(painted[at + 2]) << "key " << press << ": row " << row
+                                                 << ", the right half at " << column + 2;
+                }
+            }
+        }
+        if (!waits || screen.lines()[18].find("Game Finished") != std::string::npos) {
+            break;
+        }
+    }
+}
+
 }  // namespace

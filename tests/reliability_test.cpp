@@ -986,7 +986,8 @@ TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_wr
         game->send("y");
         ASSERT_TRUE(game->waitForLineRead());
     }
-    EXPECT_NE(ending.output().find(onTerminal(historyMissing)), std::string::npos);
+    EXPECT_NE(ending.output().find(historyMissing.substr(0, historyMissing.size() - 1)),
+              std::string::npos);
     EXPECT_NE(deleting.output().find(historyNotDeleted), std::string::npos);
     for (PtySession* game : {&ending, &deleting}) {
         EXPECT_EQ(screenNow(*game), shownFresh(mainMenu));

@@ -14,6 +14,12 @@ int noteProperty(VTermProp property, VTermValue* value, void* user) {
     return 1;
 }
 
+int noteDamage(VTermRect rect, void* user) {
+    static_cast<VtermScreen*>(user)->noteWritten(rect.start_row, rect.end_row, rect.start_col,
+                                                 rect.end_col);
+    return 1;
+}
+
 int noteLineScrolled(int, const VTermScreenCell*, void* user) {
     static_cast<VtermScreen*>(user)->noteScrolled();
     return 1;
@@ -54,7 +60,7 @@ std::string attributesOf(const VTermScreenCell& cell) {
 }
 
 const VTermScreenCallbacks callbacks = {
-    nullptr, nullptr, nullptr, noteProperty, nullptr, nullptr, noteLineScrolled, nullptr,
+    noteDamage, nullptr, nullptr, noteProperty, nullptr, nullptr, noteLineScrolled, nullptr,
 };
 
 }  // namespace
@@ -121,6 +127,38 @@ std::vector<std::string> VtermScreen::lines() const {
         shown.push_back(attributes.empty() ? line : line + "\x1b[m");
     }
     return shown;
+}
+
+VtermScreen::Cell VtermScreen::cell(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(vterm_obtain_screen(vterm_), VTermPos{row, column}, &cell);
+    Cell shown{"\x1b[" + attributesOf(cell) + "m" + (cell.chars[0] == 0 ? " " : ""), cell.width};
+    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
+        appendUtf8(shown.shown, static_cast<char32_t>(cell.chars[k]));
+    }
+    return shown;
+}
+
+void VtermScreen::noteWritten(int startRow, int endRow, int startColumn, int endColumn) {
+    written_.resize(static_cast<std::size_t>(lines_));
+    for (int row = startRow; row < endRow; ++row) {
+        std::vector<bool>& columns = written_[static_cast<std::size_t>(row)];
+        columns.resize(static_cast<std::size_t>(columns_));
+        for (int column = startColumn; column < endColumn; ++column) {
+            columns[static_cast<std::size_t>(column)] = true;
+        }
+    }
+}
+
+std::vector<std::vector<bool>> VtermScreen::takeWritten() {
+    written_.resize(static_cast<std::size_t>(lines_));
+    for (std::vector<bool>& columns : written_) {
+        columns.resize(static_cast<std::size_t>(columns_));
+    }
+    std::vector<std::vector<bool>> taken(static_cast<std::size_t>(lines_),
+                                         std::vector<bool>(static_cast<std::size_t>(columns_)));
+    std::swap(taken, written_);
+    return taken;
 }
 
 int VtermScreen::cursorLine() const {
