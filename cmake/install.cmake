@@ -105,10 +105,27 @@ set(CPACK_PACKAGE_CONTACT "Reversi maintainers <maintainers@users.noreply.c-seed
 
 if(WIN32)
     # One folder to unpack and play in: the game reads the Help.txt beside it when the folder
-    # it is started from has none.
+    # it is started from has none. Help.txt goes as it is, the text the game shows; the
+    # documents for Windows users end their lines in CR LF, as Windows text files do (Notepad
+    # before Windows 10 1809 shows a file of LF line ends as one long line).
     install(TARGETS reversi RUNTIME DESTINATION .)
-    install(FILES ${PROJECT_SOURCE_DIR}/Help.txt ${REVERSI_INSTALLED_README} DESTINATION .)
-    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+    install(FILES ${PROJECT_SOURCE_DIR}/Help.txt DESTINATION .)
+    # Installs source as name, every line ended in CR LF. Not configure_file's NEWLINE_STYLE:
+    # it leaves the line ends of the values it puts in as they are.
+    function(reversi_windows_text source name)
+        file(READ ${source} text)
+        string(REPLACE "\r\n" "\n" text "${text}")
+        string(REPLACE "\n" "\r\n" text "${text}")
+        file(WRITE ${PROJECT_BINARY_DIR}/CMakeFiles/${name} "${text}")
+        # Copied only when it changes, so that a configure alone does not make it again.
+        configure_file(${PROJECT_BINARY_DIR}/CMakeFiles/${name} ${PROJECT_BINARY_DIR}/doc/${name}
+                       COPYONLY)
+        install(FILES ${PROJECT_BINARY_DIR}/doc/${name} DESTINATION .)
+    endfunction()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+    reversi_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+    reversi_windows_text(${reversi_changelog} CHANGELOG.txt)
+    set(REVERSI_README_NOTICES "")
     if(MINGW)
         # A MinGW build links the mingw-w64 runtime and its winpthreads into the program,
         # whose licences ask for their notices to go with it. Debian's mingw-w64 packages
@@ -121,13 +138,21 @@ if(WIN32)
             set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                          ${REVERSI_MINGW_COPYRIGHT})
             configure_file(${PROJECT_SOURCE_DIR}/doc/notices-mingw.txt.in
-                           ${PROJECT_BINARY_DIR}/doc/NOTICES.txt @ONLY)
-            install(FILES ${PROJECT_BINARY_DIR}/doc/NOTICES.txt DESTINATION .)
+                           ${PROJECT_BINARY_DIR}/CMakeFiles/NOTICES.txt.in @ONLY)
+            reversi_windows_text(${PROJECT_BINARY_DIR}/CMakeFiles/NOTICES.txt.in NOTICES.txt)
+            string(CONCAT REVERSI_README_NOTICES " reversi.exe holds parts\n"
+                          "of GCC's and mingw-w64's runtime libraries, whose notices are in\n"
+                          "NOTICES.txt.")
         else()
             message(WARNING "${REVERSI_MINGW_COPYRIGHT} not found: the package will lack the "
                             "notices of the mingw-w64 runtime (set REVERSI_MINGW_COPYRIGHT)")
         endif()
     endif()
+    # The README for Windows users: how to start the game, where its files are, how to
+    # remove it; the sources' README is about building on Debian.
+    configure_file(${PROJECT_SOURCE_DIR}/doc/readme-windows.txt.in
+                   ${PROJECT_BINARY_DIR}/CMakeFiles/README.txt.in @ONLY)
+    reversi_windows_text(${PROJECT_BINARY_DIR}/CMakeFiles/README.txt.in README.txt)
 else()
     # Debian's policy: a program must not rely on anything under share/doc, so the copy of
     # Help.txt the game reads, found from its own place, is in the game's data folder.

@@ -231,7 +231,7 @@ std::u32string charactersOf(const std::string& line) {
 
 // A random game on 8 x 8: each disc placed sends at most 8 bytes for each cell it changes,
 // the moves of the cursor included, and the terminal shows what a blank one would.
-TEST(output_test, a_disc_placed_sends_at_most_eight_bytes_a_changed_cell) {
+TEST(output_test, a_placed_disc_stays_within_its_byte_budget_of_eight_a_changed_cell) {
     resetProgramState();
     Player1.name = "Ann";
     Player2.name = "Robat";
@@ -420,6 +420,33 @@ TEST(output_test, a_terminal_of_no_size_gets_every_screen_whole) {
                                       {".x......", "........", "...+....", "..+WB...", "...BW+..",
                                        "....+...", "........", "........"})));
     resetProgramState();
+}
+
+// A window resized between two screens, before the game learns of it at its next read: the
+// model of the old size tells nothing of the new window, so the next screen is written whole.
+TEST(output_test, a_window_resized_between_two_screens_gets_the_next_one_whole) {
+    ScriptedConsole console("");
+    useScreenOfSize(24, 80);
+    clearScreen();
+    print("one\n");
+    flushOutput();
+    useScreenOfSize(30, 100);
+    clearScreen();
+    print("two\n");
+    EXPECT_EQ(console.output(), overwriting("one\n") + overwriting("two\n"));
+}
+
+// A window whose size is no longer told (0 x 0) while a screen goes on: what follows goes as it
+// comes, broken nowhere, whatever the width was before.
+TEST(output_test, text_after_the_size_is_lost_goes_as_it_comes) {
+    ScriptedConsole console("");
+    useScreenOfSize(2, 10);
+    clearScreen();
+    print("one\n");
+    flushOutput();
+    useScreenOfSize(0, 0);
+    print(std::string(15, 'x'));
+    EXPECT_EQ(console.output(), overwriting("one\n") + std::string(15, 'x') + "\x1b[J");
 }
 
 }  // namespace

@@ -125,8 +125,10 @@ for size in 4 8; do
 done
 
 # The zip: one folder with the game, the Help.txt it reads from the folder it is started in,
-# the README, the licence and the notices of what is linked into the game. Unpacked, the game
-# shows its help as the native game does.
+# a README for Windows users, the licence, the changelog and the notices of what is linked
+# into the game. Help.txt is the text the game shows, byte for byte; the documents end their
+# lines in CR LF, as Windows text files do. Unpacked, the game shows its help as the native
+# game does.
 rm -f "$build"/*.zip
 (cd "$build" && cpack -G ZIP >/dev/null)
 zips=("$build"/reversi-*-win64.zip)
@@ -134,13 +136,33 @@ zips=("$build"/reversi-*-win64.zip)
 zip=${zips[0]}
 folder=$(basename "$zip" .zip)
 unzip -Z1 "$zip" | grep -v '/$' | sort >"$scratch/zip-contents"
-printf "$folder/%s\n" Help.txt LICENSE.txt NOTICES.txt README.md reversi.exe |
+printf "$folder/%s\n" CHANGELOG.txt Help.txt LICENSE.txt NOTICES.txt README.txt reversi.exe |
     sort >"$scratch/zip-expected"
 expect_same "$scratch/zip-expected" "$scratch/zip-contents" "the zip's files"
 unzip -q "$zip" -d "$scratch/unpacked"
 unpacked="$scratch/unpacked/$folder"
 cmp -s Help.txt "$unpacked/Help.txt" || fail "zip: Help.txt is not the repository's"
-cmp -s LICENSE "$unpacked/LICENSE.txt" || fail "zip: LICENSE.txt is not the repository's"
+# Every line ends in CR LF, the last one too, and there is no CR but those.
+expect_crlf() {
+    local name=$1 file="$unpacked/$1"
+    [ -s "$file" ] || fail "zip: $name is empty"
+    ! grep -qv $'\r$' "$file" || fail "zip: a line of $name without CR LF"
+    [ "$(tail -c 1 "$file")" = "" ] || fail "zip: the last line of $name without CR LF"
+    [ "$(tr -cd '\r' <"$file" | wc -c)" = "$(tr -cd '\n' <"$file" | wc -c)" ] ||
+        fail "zip: a CR in $name that ends no line"
+}
+for document in README.txt LICENSE.txt NOTICES.txt CHANGELOG.txt; do
+    expect_crlf "$document"
+done
+tr -d '\r' <"$unpacked/LICENSE.txt" | cmp -s LICENSE - || fail "zip: LICENSE.txt is not LICENSE"
+tr -d '\r' <"$unpacked/CHANGELOG.txt" | cmp -s doc/changelog - ||
+    fail "zip: CHANGELOG.txt is not doc/changelog"
+version=${folder#reversi-}
+version=${version%-win64}
+grep -q "^reversi $version for Windows"$'\r$' "$unpacked/README.txt" ||
+    fail "zip: README.txt is not the README for Windows of version $version"
+! grep -n '@' "$unpacked/README.txt" >&2 || fail "zip: README.txt has a name left unreplaced"
+grep -q 'NOTICES\.txt' "$unpacked/README.txt" || fail "zip: README.txt does not name NOTICES.txt"
 # winpthreads' licence and the mingw-w64 runtime's ask for their notices to go with the game.
 for notice in 'mingw-w64-libraries/winpthreads/\*' 'License: ZPL-2.1' \
     'The above copyright notice and this permission notice shall be'; do
@@ -151,7 +173,8 @@ done
 grep -qF "$(head -1 Help.txt)" "$scratch/unpacked.out" || fail "zip: the unpacked game shows no help"
 expect_same "$scratch/help-and-history-native.out" "$scratch/unpacked.out" \
     "zip: the unpacked game's screens"
-echo "windows: zip: $(tr '\n' ' ' <"$scratch/zip-contents")and the unpacked game shows its help"
+echo "windows: zip: $(tr '\n' ' ' <"$scratch/zip-contents")(the documents in CR LF), and the" \
+    "unpacked game shows its help"
 
 # Output to a reader that has gone: the game ends at once, with the status the native game
 # gets from SIGPIPE, instead of playing on with nobody to see it.

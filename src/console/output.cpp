@@ -5,20 +5,18 @@
 
 #include "console/character_width.h"
 #include "console/console.h"
+#include "console/drawing.h"
 #include "console/screen_model.h"
 #include "console/screen_render.h"
 #include "console/terminal.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
-
-std::string pendingOutput;
-std::string* capturedOutput = nullptr;
 
 constexpr std::string_view resetAttributesSequence = "\x1b[0m";
 constexpr std::string_view hideCursorSequence = "\x1b[?25l";
@@ -26,6 +24,71 @@ constexpr std::string_view showCursorSequence = "\x1b[?25h";
 
 // A screen longer than this is not kept for a redraw: a long history report scrolls by anyway.
 constexpr std::size_t keptScreenLimit = std::size_t{1} << 20;
+
+// Past this much, collected output goes out at once: a file shown on screen takes no more
+// memory than this, whatever its size, while a board view (one call) still goes in one write.
+constexpr std::size_t outputBound = std::size_t{1} << 20;
+
+// Where the output goes: the terminal, or a script's string.
+class Destination {
+public:
+    virtual ~Destination() = default;
+    // A screen the user watches, not a pipe or a file.
+    virtual bool atScreen() const = 0;
+    // A screen that acts on the control sequences for moving the cursor and erasing.
+    virtual bool overwrites() const = 0;
+    // The window's size; false where it is not known, or is 0 x 0.
+    virtual bool size(int& lines, int& columns) const = 0;
+    virtual void write(std::string_view bytes) = 0;
+    // What the output sent hides the cursor, or shows it again.
+    virtual void noteCursorHidden(bool hidden) = 0;
+    // Scripted use only: the output collected as a terminal of this size would get it.
+    virtual void useSize(int lines, int columns) = 0;
+};
+
+class TerminalDestination final : public Destination {
+public:
+    bool atScreen() const override { return terminalIsOutput(); }
+    bool overwrites() const override { return terminalOverwrites(); }
+    bool size(int& lines, int& columns) const override { return terminalSize(lines, columns); }
+    void write(std::string_view bytes) override { terminalWrite(bytes.data(), bytes.size()); }
+    void noteCursorHidden(bool hidden) override { terminalNoteCursorHidden(hidden); }
+    // A terminal's size is its own.
+    void useSize(int, int) override {}
+};
+
+// A script's output: as through a pipe, or as a terminal of the size given gets it.
+class ScriptDestination final : public Destination {
+public:
+    explicit ScriptDestination(std::string& captured) : captured_(captured) {}
+    bool atScreen() const override { return sized_; }
+    bool overwrites() const override { return sized_; }
+    bool size(int& lines, int& columns) const override {
+        lines = lines_;
+        columns = columns_;
+        return sized_ && lines > 0 && columns > 0;
+    }
+    void write(std::string_view bytes) override { captured_.append(bytes); }
+    void noteCursorHidden(bool) override {}
+    void useSize(int lines, int columns) override {
+        sized_ = true;
+        lines_ = lines;
+        columns_ = columns;
+    }
+
+private:
+    std::string& captured_;
+    bool sized_ = false;
+    int lines_ = 0;
+    int columns_ = 0;
+};
+
+std::unique_ptr<Destination> destinationFor(std::string* captured) {
+    if (captured == nullptr) {
+        return std::make_unique<TerminalDestination>();
+    }
+    return std::make_unique<ScriptDestination>(*captured);
+}
 
 // What the program has put on the screen since the last clear.
 struct Screen {
@@ -36,41 +99,64 @@ struct Screen {
     std::size_t frameColumns = 0;
 };
 
-Screen screen;
-// What the terminal shows, as far as the program knows, and the screen being made ready.
-ScreenModel shown;
-ScreenModel next;
-// Screens the model cannot follow are written over the old one whole.
-Overwriter overwriter;
-bool noticeShown = false;  // the terminal shows the size notice instead of the screen
-// The terminal's cursor is hidden while a view waits for a key: the board's x is the cursor.
-bool readingKeys = false;
-bool cursorHidden = false;
-
-// Scripted use: the output collected as a terminal of this size would get it.
-bool scriptedScreen = false;
-int scriptedLines = 0;
-int scriptedColumns = 0;
-
-bool atScreen() {
-    return capturedOutput != nullptr ? scriptedScreen : terminalIsOutput();
+// A model that knows nothing of what the terminal shows.
+ScreenModel nothingKnown() {
+    ScreenModel model;
+    model.reset(1, 1);
+    model.forgetFrom(0);
+    return model;
 }
 
-bool overwrites() {
-    return capturedOutput != nullptr ? scriptedScreen : terminalOverwrites();
-}
+// The output's state, all of it: starting afresh is one assignment.
+struct Output {
+    explicit Output(std::string* captured = nullptr) : destination(destinationFor(captured)) {}
 
-// False where the size is not known, or is 0 x 0: a screen is then written as it comes.
-bool screenSize(int& lines, int& columns) {
-    if (capturedOutput == nullptr) {
-        return terminalSize(lines, columns);
+    std::unique_ptr<Destination> destination;
+    // What is collected for the next write.
+    std::string pending;
+    Screen screen;
+    // What the terminal shows, as far as the program knows, and the screen being made ready.
+    ScreenModel shown = nothingKnown();
+    ScreenModel next;
+    // Screens the model cannot follow are written over the old one whole.
+    Overwriter overwriter;
+    bool noticeShown = false;  // the terminal shows the size notice instead of the screen
+    // The terminal's cursor is hidden while a view waits for a key: the board's x is the cursor.
+    bool readingKeys = false;
+    bool cursorHidden = false;
+    // Output on its way to the terminal; it keeps its room from one screen to the next.
+    std::string outgoing;
+};
+
+Output output;
+
+// The window a screen goes out to, as it is at that moment.
+struct Window {
+    bool atScreen = false;
+    bool overwrites = false;
+    bool sizeKnown = false;
+    int lines = 0;  // 0 where the size is not known
+    int columns = 0;
+};
+
+Window currentWindow() {
+    const Destination& destination = *output.destination;
+    Window window;
+    window.atScreen = destination.atScreen();
+    if (!window.atScreen) {
+        return window;
     }
-    lines = scriptedLines;
-    columns = scriptedColumns;
-    return scriptedScreen && lines > 0 && columns > 0;
+    window.overwrites = destination.overwrites();
+    window.sizeKnown = destination.size(window.lines, window.columns);
+    if (!window.sizeKnown) {
+        window.lines = 0;
+        window.columns = 0;
+    }
+    return window;
 }
 
 void followScreen(std::string_view text) {
+    Screen& screen = output.screen;
     if (!screen.kept) {
         return;
     }
@@ -109,16 +195,8 @@ std::size_t frameColumnsOf(std::string_view view) {
     return widest;
 }
 
-void resetOutput() {
-    screen = Screen();
-    scriptedScreen = false;
-    shown.reset(1, 1);
-    shown.forgetFrom(0);
-    noticeShown = false;
-    cursorHidden = false;
-}
-
 void startScreen() {
+    Screen& screen = output.screen;
     screen.text.clear();
     screen.kept = true;
     screen.holdsView = false;
@@ -126,182 +204,127 @@ void startScreen() {
 }
 
 void writeOut(std::string_view bytes) {
-    if (bytes.empty()) {
-        return;
-    }
-    if (capturedOutput != nullptr) {
-        capturedOutput->append(bytes);
-    } else {
-        terminalWrite(bytes.data(), bytes.size());
+    if (!bytes.empty()) {
+        output.destination->write(bytes);
     }
 }
-
-// Output on its way to the terminal; it keeps its room from one screen to the next.
-std::string outgoing;
 
 // The rows the screen takes laid out at this many columns, the row the cursor rests on
 // included.
 std::int64_t rowsAt(std::size_t columns) {
     ScreenModel counted;
     counted.reset(1, static_cast<int>(std::min<std::size_t>(columns, 1u << 20)));
-    counted.write(screen.text);
+    counted.write(output.screen.text);
     return counted.scrolledLines() + 1;
 }
 
-// A view shown cut off or wrapped is of no use: it needs every row of its screen and the row
-// the cursor rests on after them, and its frame unbroken.
-bool viewFits(int lines, int columns) {
-    if (screen.frameColumns > static_cast<std::size_t>(columns)) {
-        return false;
-    }
-    next.reset(lines, columns);
-    next.write(screen.text);
-    return next.scrolledLines() == 0;
+std::string noticeFor(const Window& window) {
+    const std::size_t needColumns = output.screen.frameColumns;
+    const std::int64_t needLines =
+        rowsAt(std::max(needColumns, static_cast<std::size_t>(window.columns)));
+    return sizeNotice(needLines, needColumns, window.lines, window.columns);
 }
 
-// The notice that stands in for a view: the size it needs, broken between words to fit the
-// window (a word wider than the window broken where it must), as many rows as there is room
-// for above the cursor's.
-std::string noticeFor(int lines, int columns) {
-    const std::size_t needColumns = screen.frameColumns;
-    const std::int64_t needLines = rowsAt(std::max(needColumns, static_cast<std::size_t>(columns)));
-    const std::string words[] = {"Make",   "the",   "terminal",
-                                 "at",     "least", std::to_string(needLines),
-                                 "lines",  "by",    std::to_string(needColumns),
-                                 "columns"};
-    const auto width = static_cast<std::size_t>(columns);
-    std::vector<std::string> rows(1);
-    for (std::string word : words) {
-        if (!rows.back().empty() && rows.back().size() + 1 + word.size() > width) {
-            rows.emplace_back();
-        }
-        if (!rows.back().empty()) {
-            rows.back() += ' ';
-        }
-        while (rows.back().size() + word.size() > width) {
-            const std::size_t room = width - rows.back().size();
-            rows.back() += word.substr(0, room);
-            word.erase(0, room);
-            rows.emplace_back();
-        }
-        rows.back() += word;
+// What the choice of a drawing needs to know. Where the window's size is known, the screen is
+// laid out in it, in the model that the terminal is to show next.
+DrawingFacts factsFor(const Window& window) {
+    const Screen& screen = output.screen;
+    DrawingFacts facts;
+    facts.atScreen = window.atScreen;
+    facts.overwrites = window.overwrites;
+    facts.sizeKnown = window.sizeKnown;
+    facts.kept = screen.kept;
+    facts.holdsView = screen.holdsView;
+    facts.noticeShown = output.noticeShown;
+    if (window.atScreen && window.sizeKnown) {
+        output.next.reset(window.lines, window.columns);
+        output.next.write(screen.text);
+        facts.frameFits = screen.frameColumns <= static_cast<std::size_t>(window.columns);
+        facts.tallerThanWindow = output.next.scrolledLines() > 0;
+        const ScreenModel& shown = output.shown;
+        facts.shownIsOfWindow = shown.rows() == window.lines && shown.columns() == window.columns;
+        facts.anythingKnown = !shown.noneKnown();
     }
-    const auto room = static_cast<std::size_t>(std::max(lines - 1, 1));
-    std::string text;
-    for (std::size_t row = 0; row < rows.size() && row < room; ++row) {
-        text += rows[row];
-        if (lines > 1) {
-            text += '\n';
-        }
-    }
-    return text;
+    return facts;
 }
 
 // A whole screen hides the cursor again even where it was hidden: a stop showed it.
 void setCursorHidden(bool hidden, bool wholeScreen, std::string& out) {
-    if (hidden != cursorHidden || (hidden && wholeScreen)) {
+    if (hidden != output.cursorHidden || (hidden && wholeScreen)) {
         out += hidden ? hideCursorSequence : showCursorSequence;
-        cursorHidden = hidden;
-        if (capturedOutput == nullptr) {
-            terminalNoteCursorHidden(hidden);
-        }
+        output.cursorHidden = hidden;
+        output.destination->noteCursorHidden(hidden);
     }
 }
 
 bool viewWaitsForKey() {
-    return readingKeys && screen.holdsView;
+    return output.readingKeys && output.screen.holdsView;
 }
 
-// The terminal's content is not known: the screen written whole over it.
-void repaint(int columns, std::string_view text, std::string& out) {
-    setCursorHidden(viewWaitsForKey(), true, out);
-    overwriter.start(columns);
-    overwriter.append(clearSequence, out);
-    overwriter.append(text, out);
-    overwriter.finish(out);
+// Text written over whatever the terminal shows, from the cursor home.
+void overwriteWhole(int columns, std::string_view text, std::string& out) {
+    output.overwriter.start(columns);
+    output.overwriter.append(clearSequence, out);
+    output.overwriter.append(text, out);
+    output.overwriter.finish(out);
 }
 
-void showNotice(int lines, int columns, std::string& out) {
-    setCursorHidden(false, false, out);
-    overwriter.start(columns);
-    overwriter.append(clearSequence, out);
-    overwriter.append(noticeFor(lines, columns), out);
-    overwriter.finish(out);
-    shown.forgetFrom(0);
-    noticeShown = true;
+// The drawing at a terminal that takes control sequences. A piece as it comes goes on where the
+// one before ended, unless it begins a screen, or there is no width to follow it by.
+void drawOverwriting(Drawing drawing, const Window& window, std::string& out) {
+    const bool whole = drawing == Drawing::whole || drawing == Drawing::wholeScrolled;
+    setCursorHidden(drawing != Drawing::sizeNotice && viewWaitsForKey(), whole, out);
+    switch (drawing) {
+    case Drawing::asItComes:
+        if (!window.sizeKnown || output.pending.find(clearSequence) != std::string::npos) {
+            output.overwriter.start(window.columns);
+        }
+        output.overwriter.append(output.pending, out);
+        output.overwriter.finish(out);
+        break;
+    case Drawing::sizeNotice:
+        overwriteWhole(window.columns, noticeFor(window), out);
+        break;
+    case Drawing::whole:
+    case Drawing::wholeScrolled:
+        overwriteWhole(window.columns, output.screen.text, out);
+        break;
+    case Drawing::difference:
+        appendDifference(output.shown, output.next, out);
+        break;
+    }
 }
 
-// A screen too long to keep: written over the old one as it comes, each piece going on where
-// the one before ended.
-void overwritePending(int columns, std::string& out) {
-    if (pendingOutput.find(clearSequence) != std::string::npos) {
-        overwriter.start(columns);
-    }
-    overwriter.append(pendingOutput, out);
-    overwriter.finish(out);
-    shown.forgetFrom(0);
-    noticeShown = false;
-}
-
-void showPendingOnScreen(std::string& out) {
-    int lines = 0;
-    int columns = 0;
-    if (!screenSize(lines, columns)) {
-        setCursorHidden(viewWaitsForKey(), false, out);
-        overwriter.start(0);
-        overwriter.append(pendingOutput, out);
-        overwriter.finish(out);
-        shown.forgetFrom(0);
-        noticeShown = false;
-        return;
-    }
-    if (screen.holdsView && !viewFits(lines, columns)) {
-        showNotice(lines, columns, out);
-        return;
-    }
-    if (!screen.kept) {
-        setCursorHidden(viewWaitsForKey(), false, out);
-        overwritePending(columns, out);
-        return;
-    }
-    if (!screen.holdsView) {
-        next.reset(lines, columns);
-        next.write(screen.text);
-    }
-    if (next.scrolledLines() > 0) {
-        // Taller than the window: it scrolls, and the terminal's content is not known after.
-        repaint(columns, screen.text, out);
-        shown.forgetFrom(0);
-        noticeShown = false;
-        return;
-    }
-    if (noticeShown || shown.rows() != lines || shown.columns() != columns || shown.noneKnown()) {
-        repaint(columns, screen.text, out);
-    } else {
-        setCursorHidden(viewWaitsForKey(), false, out);
-        appendDifference(shown, next, out);
-    }
-    std::swap(shown, next);
-    overwriter.start(columns, shown.cursor());
-    noticeShown = false;
-}
-
-// Screens for a terminal that takes no control sequences: as they come, the clear done its
-// own way by the platform.
-void showPendingAsItComes(std::string& out) {
-    int lines = 0;
-    int columns = 0;
-    if (screen.holdsView && screenSize(lines, columns) && !viewFits(lines, columns)) {
+// The drawing through a pipe, or at a terminal that takes no control sequences (the clear in it
+// done its own way by the platform).
+std::string_view drawPlain(Drawing drawing, const Window& window, std::string& out) {
+    switch (drawing) {
+    case Drawing::sizeNotice:
         out = clearSequence;
-        out += noticeFor(lines, columns);
-        noticeShown = true;
-    } else if (noticeShown && screen.kept) {
+        out += noticeFor(window);
+        return out;
+    case Drawing::whole:
         out = clearSequence;
-        out += screen.text;
-        noticeShown = false;
+        out += output.screen.text;
+        return out;
+    default:
+        // As it comes: the other ways are chosen only where the screen takes control sequences.
+        return output.pending;
+    }
+}
+
+// What the terminal shows after the drawing: the screen laid out, where the model followed it;
+// otherwise nothing known.
+void noteDrawn(Drawing drawing, const Window& window) {
+    output.noticeShown = drawing == Drawing::sizeNotice;
+    if (!window.overwrites) {
+        return;
+    }
+    if (drawing == Drawing::whole || drawing == Drawing::difference) {
+        std::swap(output.shown, output.next);
+        output.overwriter.start(window.columns, output.shown.cursor());
     } else {
-        out = pendingOutput;
-        noticeShown = false;
+        output.shown.forgetFrom(0);
     }
 }
 
@@ -320,48 +343,43 @@ std::string echoOf(std::string_view typed) {
     return echo;
 }
 
-// Past this much, collected output goes out at once: a file shown on screen takes no more
-// memory than this, whatever its size, while a board view (one call) still goes in one write.
-constexpr std::size_t outputBound = std::size_t{1} << 20;
-
 }  // namespace
 
 void print(std::string_view text) {
-    pendingOutput.append(text);
-    if (atScreen()) {
+    output.pending.append(text);
+    if (output.destination->atScreen()) {
         followScreen(text);
     }
-    if (pendingOutput.size() > outputBound) {
+    if (output.pending.size() > outputBound) {
         flushOutput();
     }
 }
 
 void printView(std::string_view view) {
-    screen.holdsView = true;
-    screen.frameColumns = std::max(screen.frameColumns, frameColumnsOf(view));
+    output.screen.holdsView = true;
+    output.screen.frameColumns = std::max(output.screen.frameColumns, frameColumnsOf(view));
     print(view);
 }
 
 void flushOutput() {
-    if (pendingOutput.empty()) {
+    if (output.pending.empty()) {
         return;
     }
-    if (!atScreen()) {
-        writeOut(pendingOutput);
+    const Window window = currentWindow();
+    const Drawing drawing = chooseDrawing(factsFor(window));
+    output.outgoing.clear();
+    if (window.overwrites) {
+        drawOverwriting(drawing, window, output.outgoing);
+        writeOut(output.outgoing);
     } else {
-        outgoing.clear();
-        if (overwrites()) {
-            showPendingOnScreen(outgoing);
-        } else {
-            showPendingAsItComes(outgoing);
-        }
-        writeOut(outgoing);
+        writeOut(drawPlain(drawing, window, output.outgoing));
     }
-    pendingOutput.clear();
+    noteDrawn(drawing, window);
+    output.pending.clear();
 }
 
 void clearScreen() {
-    pendingOutput.append(clearSequence);
+    output.pending.append(clearSequence);
     startScreen();
 }
 
@@ -370,21 +388,23 @@ void setUtf8() {
 }
 
 void flushForRead(bool keyRead) {
-    readingKeys = keyRead;
+    output.readingKeys = keyRead;
     flushOutput();
-    if (atScreen() && overwrites() && cursorHidden != viewWaitsForKey() && !noticeShown) {
-        outgoing.clear();
-        setCursorHidden(viewWaitsForKey(), false, outgoing);
-        writeOut(outgoing);
+    if (output.destination->overwrites() && output.cursorHidden != viewWaitsForKey() &&
+        !output.noticeShown) {
+        output.outgoing.clear();
+        setCursorHidden(viewWaitsForKey(), false, output.outgoing);
+        writeOut(output.outgoing);
     }
 }
 
 void noteTyped(std::string_view typed) {
-    if (readingKeys || !atScreen() || !overwrites() || typed.empty()) {
+    if (output.readingKeys || !output.destination->overwrites() || typed.empty()) {
         return;
     }
     const std::string echo = echoOf(typed);
     followScreen(echo);
+    ScreenModel& shown = output.shown;
     if (!shown.cursorKnown()) {
         shown.forgetFrom(0);
         return;
@@ -400,42 +420,38 @@ void noteTyped(std::string_view typed) {
 void noteKey(int key) {
     const bool control = (key < 0x20 && key != keyEnter) || key == 0x7f;
     if (control || key == keyOther) {
-        shown.forgetFrom(0);
+        output.shown.forgetFrom(0);
     }
 }
 
 void redrawScreen() {
     flushOutput();
-    if (!atScreen()) {
+    if (!output.destination->atScreen()) {
         return;
     }
-    shown.forgetFrom(0);
-    if (screen.kept) {
-        pendingOutput = clearSequence;  // the screen again, from its start
-        pendingOutput += screen.text;
+    output.shown.forgetFrom(0);
+    if (output.screen.kept) {
+        output.pending = clearSequence;  // the screen again, from its start
+        output.pending += output.screen.text;
         flushOutput();
     }
 }
 
 void useScreenOfSize(int lines, int columns) {
-    scriptedScreen = true;
-    scriptedLines = lines;
-    scriptedColumns = columns;
+    output.destination->useSize(lines, columns);
 }
 
 void startOutput(std::string* captured) {
-    capturedOutput = captured;
-    pendingOutput.clear();
-    resetOutput();
+    output = Output(captured);
 }
 
 void finishOutput() {
     flushOutput();
     // Nothing the game writes sets them, but the shell after it must not inherit any.
-    if (overwrites()) {
-        outgoing.clear();
-        setCursorHidden(false, false, outgoing);
-        outgoing += resetAttributesSequence;
-        writeOut(outgoing);
+    if (output.destination->overwrites()) {
+        output.outgoing.clear();
+        setCursorHidden(false, false, output.outgoing);
+        output.outgoing += resetAttributesSequence;
+        writeOut(output.outgoing);
     }
 }
