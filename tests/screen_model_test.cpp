@@ -143,7 +143,7 @@ TEST(screen_model_test, the_difference_of_two_screens_leaves_the_second_on_the_t
         }
         std::string bytes;
         Overwriter whole;
-        whole.start(columns);
+        whole.start(lines, columns);
         whole.append(clearSequence + first, bytes);
         whole.finish(bytes);
         TerminalEmulator terminal(lines, columns);
@@ -183,7 +183,7 @@ TEST(screen_model_test, a_screen_written_whole_shows_its_text_wrapped_and_nothin
         terminal.feed(old, true);
         std::string bytes;
         Overwriter whole;
-        whole.start(columns);
+        whole.start(lines, columns);
         // In pieces, a character cut in two among them (a clear is never cut: it goes into
         // the output whole).
         const std::string all = clearSequence + text;
@@ -226,7 +226,7 @@ TEST(screen_model_test, marks_stay_with_their_characters_as_text_scrolls_through
 }
 
 struct OverwriteCase {
-    int columns;  // 0: not known
+    int columns;  // 0: not known (in a window of 4 lines, where it is known)
     ScreenCursor from;
     std::string text;
     std::string bytes;
@@ -251,7 +251,7 @@ TEST(screen_model_test, a_screen_written_whole_breaks_its_rows_where_the_termina
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns) +
                      " from column " + std::to_string(c.from.column));
         Overwriter whole;
-        whole.start(c.columns, c.from);
+        whole.start(c.columns > 0 ? 4 : 0, c.columns, c.from);
         std::string bytes;
         whole.append(c.text, bytes);
         whole.finish(bytes);

@@ -340,12 +340,20 @@ void appendDifference(const ScreenModel& shown, const ScreenModel& next, std::st
     Painter(shown, next, out).paint();
 }
 
-void Overwriter::start(int columns, const ScreenCursor& cursor) {
-    columns_ = columns;
-    if (columns > 0) {
-        // The row the text is on is all the breaking needs.
-        row_.reset(1, columns);
-        row_.placeCursor(ScreenCursor{0, cursor.column, cursor.wrapPending});
+void appendWhole(const ScreenModel& model, std::string& out) {
+    out += terminalModeResetSequence();
+    ScreenModel nothingKnown;
+    nothingKnown.reset(1, 1);
+    nothingKnown.forgetFrom(0);
+    Painter(nothingKnown, model, out).paint();
+}
+
+void Overwriter::start(int lines, int columns, const ScreenCursor& cursor) {
+    lines_ = std::max(lines, 0);
+    columns_ = std::max(columns, 0);
+    if (windowKnown()) {
+        window_.reset(lines, columns);
+        window_.placeCursor(cursor);
     }
     cutOff_.clear();
 }
@@ -369,8 +377,8 @@ void Overwriter::append(std::string_view text, std::string& out) {
         out += terminalModeResetSequence();
         out += "\x1b[H";
         out += eraseLine;
-        if (columns_ > 0) {
-            row_.placeCursor(ScreenCursor());
+        if (windowKnown()) {
+            window_.reset(lines_, columns_);
         }
         text.remove_prefix(at + clearSequence.size());
     }
@@ -378,19 +386,41 @@ void Overwriter::append(std::string_view text, std::string& out) {
 }
 
 void Overwriter::finish(std::string& out) {
+    if (windowKnown()) {
+        window_.write(cutOff_);  // cut off for good: the terminal shows a replacement for it
+    }
     out += cutOff_;
     cutOff_.clear();
     out += eraseBelow;
 }
 
+void Overwriter::redraw(int lines, int columns, std::string_view lastLines, std::string& out) {
+    if (lines != lines_ || columns != columns_ || !windowKnown()) {
+        layAtBottom(lines, columns, lastLines);
+    }
+    appendWhole(window_, out);
+}
+
+void Overwriter::layAtBottom(int lines, int columns, std::string_view lastLines) {
+    ScreenModel counted;
+    counted.reset(1, columns);
+    counted.write(lastLines);
+    const std::int64_t rows = counted.scrolledLines() + 1;
+    start(lines, columns);
+    if (rows < lines) {
+        window_.write(std::string(static_cast<std::size_t>(lines - rows), '\n'));
+    }
+    window_.write(lastLines);
+}
+
 void Overwriter::breakRow(std::string& out) {
     out += '\n';
     out += eraseLine;
-    row_.lay(U'\n');
+    window_.lay(U'\n');
 }
 
 void Overwriter::appendRow(std::string_view text, std::string& out) {
-    if (columns_ <= 0) {
+    if (!windowKnown()) {
         for (std::size_t end = text.find('\n'); end != std::string_view::npos;
              end = text.find('\n')) {
             out.append(text.substr(0, end + 1));
@@ -408,13 +438,13 @@ void Overwriter::appendRow(std::string_view text, std::string& out) {
             return;
         }
         // Where the terminal would wrap, the row is broken here, so that the next is erased.
-        if (character == U'\n' || row_.wrapsBefore(character)) {
+        if (character == U'\n' || window_.wrapsBefore(character)) {
             breakRow(out);
             if (character == U'\n') {
                 continue;
             }
         }
         out.append(text.substr(begin, at - begin));
-        row_.lay(character);
+        window_.lay(character);
     }
 }
