@@ -393,20 +393,20 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     game.send(twentyByTwenty);
     ASSERT_TRUE(game.waitForKeyRead());
     // The bare board of the first screen fits in 24 lines; the playing view does not. Keys
-    // are taken all the same. With no board, the terminal's cursor is shown.
+    // are taken all the same, the terminal's cursor hidden at each as at every key wait.
     EXPECT_EQ(shownAfter(game.output()).find("Make the terminal"), std::string::npos);
     game.takeOutput();
     for (int press = 0; press < 2; ++press) {
         game.send("d");
         ASSERT_TRUE(game.waitForKeyRead());
-        EXPECT_EQ(game.takeOutput(), (press == 0 ? showCursor : "") + notice);
+        EXPECT_EQ(game.takeOutput(), hideCursor + notice);
     }
     long writes = finishedWrites(game.pid());
     game.resize(27, 44);
     // Broken between words to fit.
-    EXPECT_EQ(
-        redrawnScreen(game, writes),
-        sentToTerminal(clearSequence + "Make the terminal at least 28 lines by 44\ncolumns\n"));
+    EXPECT_EQ(redrawnScreen(game, writes),
+              hideCursor + sentToTerminal(clearSequence +
+                                          "Make the terminal at least 28 lines by 44\ncolumns\n"));
     writes = finishedWrites(game.pid());
     game.resize(28, 44);
     const std::string redrawn = redrawnScreen(game, writes);
@@ -709,6 +709,67 @@ TEST(terminal_test, the_cursor_hidden_at_a_key_read_is_shown_on_every_way_out) {
         EXPECT_EQ(session.wait().code, 128 + signal);
         EXPECT_GT(output.rfind(showCursor) + 1, output.rfind(hideCursor) + 1)
             << testing::PrintToString(output.substr(output.rfind(hideCursor)));
+    }
+}
+
+// Whether the terminal's cursor is hidden after these bytes: the last of the sequences that
+// hide and show it hides it.
+bool cursorHiddenAfter(const std::string& output) {
+    const std::size_t hidden = output.rfind(hideCursor);
+    const std::size_t shown = output.rfind(showCursor);
+    return hidden != std::string::npos && (shown == std::string::npos || shown < hidden);
+}
+
+struct KeyWaitCase {
+    const char* what;
+    int lines;  // the window's size; 0 x 0 is a size the terminal does not tell
+    int columns;
+    std::string help;  // Help.txt, none where empty
+    std::string keys;  // from the main menu to the key wait
+    bool menuAfter;    // a key there brings the main menu back
+};
+
+// Every wait for one key hides the terminal's cursor, whatever is on the screen, however it is
+// drawn, and again after Ctrl-Z and fg, which showed it for the shell; the line read of the
+// main menu after it shows it.
+TEST(terminal_test, the_cursor_is_hidden_at_every_key_wait_and_shown_at_the_next_line_read) {
+    const std::vector<KeyWaitCase> cases = {
+        {"Help", 24, 80, "How to play\n", "2\n", true},
+        {"Help not opened", 24, 80, "", "2\n", true},
+        {"Help too long to keep", 24, 80, std::string(1 << 20, 'h') + "\nthe end\n", "2\n", true},
+        {"Help at a terminal of no size", 0, 0, "How to play\n", "2\n", true},
+        {"the history report", 24, 80, "", "3\n1\n", true},
+        {"Successfully deleted", 24, 80, "", "3\n2\n", true},
+        {"the size notice", 24, 80, "", "1\n20\n2\nAnn Bob\nd", false},
+        {"a board at a terminal of no size", 0, 0, "", fourByFourGame, false},
+    };
+    for (const KeyWaitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        if (!c.help.empty()) {
+            writeFile("Help.txt", c.help);
+        }
+        PtySession game(reversiBinary(), dir.path(), {}, true);
+        game.resize(c.lines, c.columns);
+        ASSERT_TRUE(game.waitForLineRead());
+        EXPECT_FALSE(cursorHiddenAfter(game.output()));
+        game.send(c.keys);
+        ASSERT_TRUE(game.waitForKeyRead(20000));
+        EXPECT_TRUE(cursorHiddenAfter(game.output()));
+        game.takeOutput();
+        const long writes = finishedWrites(game.pid());
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        ASSERT_TRUE(game.continueInForeground());
+        // Shown for the shell at the stop, hidden again after fg.
+        const std::string stopAndRedraw = redrawnScreen(game, writes);
+        EXPECT_NE(stopAndRedraw.find(showCursor), std::string::npos);
+        EXPECT_TRUE(cursorHiddenAfter(stopAndRedraw));
+        if (c.menuAfter) {
+            game.send("x");
+            ASSERT_TRUE(game.waitForLineRead());
+            EXPECT_FALSE(cursorHiddenAfter(game.output()));
+        }
     }
 }
 
