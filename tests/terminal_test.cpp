@@ -414,6 +414,26 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     EXPECT_EQ(shownAfter(game.output()), view);
 }
 
+// The playing view is a column wider than the bare board the game ends on: in a window as
+// wide as that board, each screen is measured for itself, so the final one is drawn where the
+// playing views before it were told by the notice.
+TEST(terminal_test, the_final_board_is_drawn_in_a_window_too_narrow_for_the_playing_view) {
+    // Twelve moves from the top-left corner, without a pass, that end a 4 x 4 game.
+    const std::string wholeGame = "d\ra\rs\rwdd\rd\rssaaa\rs\rwwddd\rs\rsaa\rd\rd\r";
+    TempWorkDir dir;
+    const PipedRun piped = runPiped(reversiBinary(), dir.path(), fourByFourGame + wholeGame);
+    const std::string finalScreen = lastFrame(piped.output);
+    ASSERT_NE(finalScreen.find("Game Finished"), std::string::npos) << finalScreen;
+    PtySession game(reversiBinary(), dir.path());
+    game.resize(24, 11);
+    game.send(fourByFourGame);
+    ASSERT_TRUE(game.waitForKeyRead());
+    typeKeys(game, wholeGame.substr(0, wholeGame.size() - 1));
+    EXPECT_NE(shownAfter(game.output(), 24, 11).find("Make"), std::string::npos);
+    typeKeys(game, "\r");
+    EXPECT_EQ(shownAfter(game.output(), 24, 11), shownFresh(finalScreen, 24, 11));
+}
+
 std::size_t columnsOf(const std::string& line) {
     std::size_t columns = 0;
     for (char byte : line) {
