@@ -1,7 +1,7 @@
 // The game's output in libvterm.
 #include "vterm_screen.h"
 
-#include "console/utf8.h"
+#include "terminal_text.h"
 
 #include <vterm.h>
 
@@ -66,7 +66,7 @@ std::vector<std::string> VtermScreen::lines() const {
                 line += ' ';
             }
             for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
-                appendUtf8(line, static_cast<char32_t>(cell.chars[k]));
+                line += utf8Of(static_cast<char32_t>(cell.chars[k]));
             }
             column += cell.width > 0 ? cell.width : 1;
         }
