@@ -55,10 +55,11 @@ TEST(output_test, at_a_terminal_a_screen_overwrites_the_last_one) {
     waitForKey();
     // The terminal's cursor hidden while the screen waits for a key.
     EXPECT_EQ(console.output(), hideCursor + overwriting("one\n\ntwo\n"));
-    // Text after a pause goes on where the screen stopped: only it is sent.
+    // Text after a pause goes on where the screen stopped: only it is sent, with the blank
+    // after it, and the cursor back.
     print("more");
     waitForKey();
-    EXPECT_EQ(console.output(), hideCursor + overwriting("one\n\ntwo\n") + "more");
+    EXPECT_EQ(console.output(), hideCursor + overwriting("one\n\ntwo\n") + "more \b");
 }
 
 // Of the screens made before a read only the last is drawn; the next one sends what changed,
@@ -165,7 +166,8 @@ void startEightByEight() {
 }
 
 // Only the x changes; the bytes are exact: the cursor to the old square, its dot, the blank
-// between (shorter than a move), the x, and the cursor back below the board.
+// between (shorter than a move), the x, the blank after each square written (a glyph may reach
+// into it), and the cursor back below the board.
 TEST(output_test, a_cursor_key_sends_only_the_two_squares_it_changes) {
     startEightByEight();
     TerminalOfSize screen(24, 80);
@@ -175,10 +177,10 @@ TEST(output_test, a_cursor_key_sends_only_the_two_squares_it_changes) {
     screen.sent();
     cursor_j = 1;
     showPlayingView();
-    EXPECT_EQ(screen.sent(), "\x1b[7;3H. x\x1b[16H");
+    EXPECT_EQ(screen.sent(), "\x1b[7;3H. x \x1b[16H");
     cursor_i = 1;
     showPlayingView();
-    EXPECT_EQ(screen.sent(), "\x1b[7;5H.\n\x1b[4Cx\x1b[16H");
+    EXPECT_EQ(screen.sent(), "\x1b[7;5H. \n\x1b[4Cx \x1b[16H");
     EXPECT_EQ(screen.terminal().text(),
               shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
                                      {"........", ".x......", "...+....", "..+WB...", "...BW+..",

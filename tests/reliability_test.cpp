@@ -1083,7 +1083,8 @@ TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_wr
         game->send("y");
         ASSERT_TRUE(game->waitForLineRead());
     }
-    EXPECT_NE(ending.output().find(onTerminal(historyMissing)), std::string::npos);
+    EXPECT_NE(ending.output().find(historyMissing.substr(0, historyMissing.size() - 1)),
+              std::string::npos);
     EXPECT_NE(deleting.output().find(historyNotDeleted), std::string::npos);
     for (PtySession* game : {&ending, &deleting}) {
         EXPECT_EQ(screenNow(*game), shownFresh(mainMenu));
@@ -1358,7 +1359,8 @@ TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spi
     for (const bool nonBlocking : {false, true}) {
         SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
         TempWorkDir dir;
-        writeFile("Help.txt", std::string(1 << 20, 'h') + "\n");
+        // A letter that no screen's text or control sequence holds.
+        writeFile("Help.txt", std::string(1 << 20, 'q') + "\n");
         PtySession game(reversiBinary(), dir.path());
         ASSERT_TRUE(game.waitForLineRead());
         if (nonBlocking) {
@@ -1379,7 +1381,7 @@ TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spi
         ASSERT_TRUE(game.waitForKeyRead(20000));
         // Broken into rows of the window's width, each erased as it begins: every letter once.
         const std::string& shown = game.output();
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), 'h'), 1 << 20);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), 'q'), 1 << 20);
     }
 }
 

@@ -285,4 +285,42 @@ TEST(screen_model_test, a_screen_written_whole_breaks_its_rows_where_the_termina
     }
 }
 
+struct NeighbourCase {
+    int columns;
+    std::string shown;
+    std::string next;
+    std::string difference;
+};
+
+// Each run of changed cells is written with the character after it on its row (a glyph may
+// reach a pixel into that cell, which only writing it again clears): both halves of a wide
+// one, a blank too, nothing past the last column.
+TEST(screen_model_test, a_difference_writes_the_character_after_each_changed_run) {
+    const std::vector<NeighbourCase> cases = {
+        {8, "a\u25a0b", "a\u25a1b", "\r\x1b[C\u25a1b"},
+        {8, "a\u25a0 b", "a. b", "\r\x1b[C. \x1b[C"},
+        {8, "a\u25a0\u6771x", "a\u25a1\u6771x", "\r\x1b[C\u25a1\u6771\x1b[C"},
+        // The last column (from a wrap pending, where only a carriage return moves alike on
+        // every terminal).
+        {3, "ab\u25a0", "ab\u25a1", "\r\x1b[2C\u25a1"},
+        // Blanks written over what went away take the blank after them, where that is
+        // shorter than erasing the rest of the row.
+        {8, "ab\u25a0", "ab", "\x1b[D  \b\b"},
+        {3, "ab\u25a0", "ab", "\r\x1b[2C \r\x1b[2C"},
+        {8, "ab\u25a0 \u25a0", "ab", "\x1b[3D\x1b[K"},
+    };
+    for (const NeighbourCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.shown) + " then " + testing::PrintToString(c.next) +
+                     " at " + std::to_string(c.columns));
+        const ScreenModel shown = modelOf(c.shown, 1, c.columns);
+        const ScreenModel next = modelOf(c.next, 1, c.columns);
+        std::string difference;
+        appendDifference(shown, next, difference);
+        EXPECT_EQ(difference, c.difference);
+        TerminalEmulator terminal(1, c.columns);
+        terminal.feed(c.shown + difference);
+        EXPECT_EQ(terminal.lines(), shownBy(c.next, 1, c.columns));
+    }
+}
+
 }  // namespace

@@ -175,10 +175,22 @@ private:
             while (stop < end && halfOfWide(row, stop)) {
                 ++stop;
             }
+            const int through = withNeighbour(row, stop);
             reach(row, start);
-            write(row, start, stop);
-            column = stop;
+            write(row, start, through);
+            column = through;
         }
+    }
+
+    // Where a run of cells ending before column ends once the character after it is taken in,
+    // both halves of a wide one: some glyphs (the board's discs in common fonts) reach a
+    // pixel into the next cell, which only writing that cell again clears. At the last column
+    // there is none.
+    int withNeighbour(int row, int column) const {
+        if (column >= next_.columns()) {
+            return column;
+        }
+        return std::min(next_.columns(), column + std::max(1, int{next_.cell(row, column).width}));
     }
 
     // From column on the next screen's row is blank: what the terminal still shows there is
@@ -195,11 +207,12 @@ private:
             return;
         }
         reach(row, column);
-        if (stop - column > static_cast<int>(eraseLine.size())) {
+        const int through = withNeighbour(row, stop);
+        if (through - column > static_cast<int>(eraseLine.size())) {
             out_ += eraseLine;
             afterText_ = false;
         } else {
-            write(row, column, stop);
+            write(row, column, through);
         }
     }
 
@@ -353,6 +366,7 @@ void Overwriter::append(std::string_view text, std::string& out) {
             cutOff_.clear();
             out += eraseBelow;
         }
+        out += terminalModeResetSequence();
         out += "\x1b[H";
         out += eraseLine;
         if (columns_ > 0) {

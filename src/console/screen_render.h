@@ -12,10 +12,11 @@
 // the cursor left where next has it. Nothing at all when they are the same.
 void appendDifference(const ScreenModel& shown, const ScreenModel& next, std::string& out);
 
-// Text written over whatever the terminal shows: a clear in it becomes the cursor home, each
-// row is erased as it begins, and the rest of the window where the text ends; where the
-// terminal would wrap a line, the line is broken into rows here, so that each of them is
-// erased too. The text may come in pieces; with no width known nothing is broken.
+// Text written over whatever the terminal shows: a clear in it becomes the terminal's modes
+// set as the model assumes them and the cursor home, each row is erased as it begins, and the
+// rest of the window where the text ends; where the terminal would wrap a line, the line is
+// broken into rows here, so that each of them is erased too. The text may come in pieces;
+// with no width known nothing is broken.
 class Overwriter {
 public:
     // Starts at the cursor given, in a window of so many columns (0: not known).

@@ -14,13 +14,53 @@ int noteProperty(VTermProp property, VTermValue* value, void* user) {
     return 1;
 }
 
+int noteDamage(VTermRect rect, void* user) {
+    static_cast<VtermScreen*>(user)->noteWritten(rect.start_row, rect.end_row, rect.start_col,
+                                                 rect.end_col);
+    return 1;
+}
+
 int noteLineScrolled(int, const VTermScreenCell*, void* user) {
     static_cast<VtermScreen*>(user)->noteScrolled();
     return 1;
 }
 
+void addColour(std::string& codes, const VTermColor& colour, bool isDefault, int base) {
+    if (isDefault) {
+        return;
+    }
+    codes += codes.empty() ? "" : ";";
+    if (VTERM_COLOR_IS_INDEXED(&colour)) {
+        codes += std::to_string(base + 8) + ";5;" + std::to_string(colour.indexed.idx);
+    } else {
+        codes += std::to_string(base + 8) + ";2;" + std::to_string(colour.rgb.red) + ";" +
+                 std::to_string(colour.rgb.green) + ";" + std::to_string(colour.rgb.blue);
+    }
+}
+
+// The SGR parameters that give a cell its attributes; empty for a plain cell.
+std::string attributesOf(const VTermScreenCell& cell) {
+    std::string codes;
+    const auto add = [&codes](bool on, const std::string& code) {
+        if (on) {
+            codes += (codes.empty() ? "" : ";") + code;
+        }
+    };
+    const VTermScreenCellAttrs& attributes = cell.attrs;
+    add(attributes.bold != 0, "1");
+    add(attributes.italic != 0, "3");
+    add(attributes.underline != 0, "4:" + std::to_string(attributes.underline));
+    add(attributes.blink != 0, "5");
+    add(attributes.reverse != 0, "7");
+    add(attributes.strike != 0, "9");
+    add(attributes.font != 0, std::to_string(10 + attributes.font));
+    addColour(codes, cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg), 30);
+    addColour(codes, cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg), 40);
+    return codes;
+}
+
 const VTermScreenCallbacks callbacks = {
-    nullptr, nullptr, nullptr, noteProperty, nullptr, nullptr, noteLineScrolled, nullptr,
+    noteDamage, nullptr, nullptr, noteProperty, nullptr, nullptr, noteLineScrolled, nullptr,
 };
 
 }  // namespace
@@ -58,21 +98,67 @@ std::vector<std::string> VtermScreen::lines() const {
     const VTermScreen* screen = vterm_obtain_screen(vterm_);
     std::vector<std::string> shown;
     for (int row = 0; row < lines_; ++row) {
-        std::string line;
+        struct Shown {
+            std::string text;
+            std::string attributes;
+        };
+        std::vector<Shown> cells;
+        std::size_t kept = 0;  // up to the last cell that is not a plain blank
         for (int column = 0; column < columns_;) {
             VTermScreenCell cell{};
             vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
-            if (cell.chars[0] == 0) {
-                line += ' ';
-            }
+            Shown one{cell.chars[0] == 0 ? " " : "", attributesOf(cell)};
             for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
-                line += utf8Of(static_cast<char32_t>(cell.chars[k]));
+                one.text += utf8Of(static_cast<char32_t>(cell.chars[k]));
             }
+            kept = one.text != " " || !one.attributes.empty() ? cells.size() + 1 : kept;
+            cells.push_back(one);
             column += cell.width > 0 ? cell.width : 1;
         }
-        shown.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        std::string line;
+        std::string attributes;
+        for (std::size_t k = 0; k < kept; ++k) {
+            if (cells[k].attributes != attributes) {
+                attributes = cells[k].attributes;
+                line += "\x1b[" + attributes + "m";
+            }
+            line += cells[k].text;
+        }
+        shown.push_back(attributes.empty() ? line : line + "\x1b[m");
     }
     return shown;
+}
+
+VtermScreen::Cell VtermScreen::cell(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(vterm_obtain_screen(vterm_), VTermPos{row, column}, &cell);
+    Cell shown{"\x1b[" + attributesOf(cell) + "m" + (cell.chars[0] == 0 ? " " : ""), cell.width};
+    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
+        shown.shown += utf8Of(static_cast<char32_t>(cell.chars[k]));
+    }
+    return shown;
+}
+
+void VtermScreen::noteWritten(int startRow, int endRow, int startColumn, int endColumn) {
+    written_.resize(static_cast<std::size_t>(lines_));
+    for (int row = startRow; row < endRow; ++row) {
+        std::vector<bool>& columns = written_[static_cast<std::size_t>(row)];
+        columns.resize(static_cast<std::size_t>(columns_));
+        for (int column = startColumn; column < endColumn; ++column) {
+            columns[static_cast<std::size_t>(column)] = true;
+        }
+    }
+}
+
+std::vector<std::vector<bool>> VtermScreen::takeWritten() {
+    written_.resize(static_cast<std::size_t>(lines_));
+    for (std::vector<bool>& columns : written_) {
+        columns.resize(static_cast<std::size_t>(columns_));
+    }
+    std::vector<std::vector<bool>> taken(static_cast<std::size_t>(lines_),
+                                         std::vector<bool>(static_cast<std::size_t>(columns_)));
+    std::swap(taken, written_);
+    return taken;
 }
 
 int VtermScreen::cursorLine() const {
