@@ -68,6 +68,32 @@ TEST(screen_model_test, the_screen_model_lays_text_out_as_a_terminal_does) {
          {0, 3, false}},
         // The board's glyphs take one column each.
         {1, 8, "\u2502 \u25a0 \u25a1 \u2502", {"\u2502 \u25a0 \u25a1 \u2502"}, {0, 7, false}},
+        // Bytes that are no UTF-8: one replacement character for each byte that begins no
+        // whole character, the next byte read afresh. A Latin-1 letter before ASCII (E9 would
+        // begin three bytes):
+        {1, 14, "caf\xe9 au lait", {"caf\ufffd au lait"}, {0, 12, false}},
+        // overlong forms of "/" in two and in three bytes:
+        {1,
+         10,
+         "a\xc0\xaf"
+         "b\xe0\x80\xaf"
+         "c",
+         {"a\ufffd\ufffd"
+          "b\ufffd\ufffd\ufffd"
+          "c"},
+         {0, 8, false}},
+        // a surrogate, its three bytes taking three columns, so the row wraps after them:
+        {2, 4, "x\xed\xa0\x80y", {"x\ufffd\ufffd\ufffd", "y"}, {1, 1, false}},
+        // characters of three and four bytes cut short by the next character:
+        {1,
+         10,
+         "\xe2\x94"
+         "A\xf0\x9f\x98"
+         "x",
+         {"\ufffd\ufffd"
+          "A\ufffd\ufffd\ufffd"
+          "x"},
+         {0, 7, false}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns));

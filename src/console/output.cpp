@@ -125,7 +125,8 @@ struct Output {
     // Screens the model cannot follow are written over the old one whole.
     Overwriter overwriter;
     bool noticeShown = false;  // the terminal shows the size notice instead of the screen
-    // The terminal's cursor is hidden while a view waits for a key: the board's x is the cursor.
+    // The terminal's cursor is hidden at every key read: the board's x stands for it there, and
+    // no other screen that waits for a key has a use for it.
     bool readingKeys = false;
     bool cursorHidden = false;
     // Output on its way to the terminal; it keeps its room from one screen to the next.
@@ -262,7 +263,8 @@ DrawingFacts factsFor(const Window& window) {
     return facts;
 }
 
-// A whole screen hides the cursor again even where it was hidden: a stop showed it.
+// A whole screen hides the cursor again even where it was hidden: another program may have
+// shown it.
 void setCursorHidden(bool hidden, bool wholeScreen, std::string& out) {
     if (hidden != output.cursorHidden || (hidden && wholeScreen)) {
         out += hidden ? hideCursorSequence : showCursorSequence;
@@ -271,8 +273,13 @@ void setCursorHidden(bool hidden, bool wholeScreen, std::string& out) {
     }
 }
 
-bool viewWaitsForKey() {
-    return output.readingKeys && output.screen.holdsView;
+// The cursor as the read about to begin wants it, where no screen sent that already.
+void setCursorForRead() {
+    if (output.destination->overwrites() && output.cursorHidden != output.readingKeys) {
+        output.outgoing.clear();
+        setCursorHidden(output.readingKeys, false, output.outgoing);
+        writeOut(output.outgoing);
+    }
 }
 
 // Text written over whatever the terminal shows, from the cursor home.
@@ -286,8 +293,8 @@ void overwriteWhole(const Window& window, std::string_view text, std::string& ou
 // The drawing at a terminal that takes control sequences. A piece as it comes goes on where the
 // one before ended, unless it begins a screen, or there is no width to follow it by.
 void drawOverwriting(Drawing drawing, const Window& window, std::string& out) {
-    const bool whole = drawing == Drawing::whole || drawing == Drawing::wholeScrolled;
-    setCursorHidden(drawing != Drawing::sizeNotice && viewWaitsForKey(), whole, out);
+    const bool whole = drawing != Drawing::asItComes && drawing != Drawing::difference;
+    setCursorHidden(output.readingKeys, whole, out);
     switch (drawing) {
     case Drawing::asItComes:
         if (!window.sizeKnown || output.pending.find(clearSequence) != std::string::npos) {
@@ -370,7 +377,7 @@ void redrawTooLongToKeep() {
         lastLines.remove_prefix(lineEnd == std::string_view::npos ? lastLines.size() : lineEnd + 1);
     }
     output.outgoing.clear();
-    setCursorHidden(viewWaitsForKey(), true, output.outgoing);
+    setCursorHidden(output.readingKeys, true, output.outgoing);
     output.overwriter.redraw(window.lines, window.columns, lastLines, output.outgoing);
     writeOut(output.outgoing);
 }
@@ -422,12 +429,7 @@ void setUtf8() {
 void flushForRead(bool keyRead) {
     output.readingKeys = keyRead;
     flushOutput();
-    if (output.destination->overwrites() && output.cursorHidden != viewWaitsForKey() &&
-        !output.noticeShown) {
-        output.outgoing.clear();
-        setCursorHidden(viewWaitsForKey(), false, output.outgoing);
-        writeOut(output.outgoing);
-    }
+    setCursorForRead();
 }
 
 void noteTyped(std::string_view typed) {
@@ -462,6 +464,9 @@ void redrawScreen() {
         return;
     }
     output.shown.forgetFrom(0);
+    // A stop showed the cursor: it is hidden again, however the screen is drawn, or if it is
+    // not drawn at all.
+    output.cursorHidden = false;
     if (output.screen.kept) {
         output.pending = clearSequence;  // the screen again, from its start
         output.pending += output.screen.text;
@@ -469,6 +474,7 @@ void redrawScreen() {
     } else {
         redrawTooLongToKeep();
     }
+    setCursorForRead();
 }
 
 void useScreenOfSize(int lines, int columns) {

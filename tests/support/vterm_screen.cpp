@@ -1,7 +1,7 @@
 // The game's output in libvterm.
 #include "vterm_screen.h"
 
-#include "console/utf8.h"
+#include "terminal_text.h"
 
 #include <algorithm>
 #include <vterm.h>
@@ -114,7 +114,7 @@ std::vector<std::string> VtermScreen::lines() const {
             vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
             Shown one{cell.chars[0] == 0 ? " " : "", attributesOf(cell)};
             for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
-                appendUtf8(one.text, static_cast<char32_t>(cell.chars[k]));
+                one.text += utf8Of(static_cast<char32_t>(cell.chars[k]));
             }
             kept = one.text != " " || !one.attributes.empty() ? cells.size() + 1 : kept;
             cells.push_back(one);
@@ -139,7 +139,7 @@ VtermScreen::Cell VtermScreen::cell(int row, int column) const {
     vterm_screen_get_cell(vterm_obtain_screen(vterm_), VTermPos{row, column}, &cell);
     Cell shown{"\x1b[" + attributesOf(cell) + "m" + (cell.chars[0] == 0 ? " " : ""), cell.width};
     for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
-        appendUtf8(shown.shown, static_cast<char32_t>(cell.chars[k]));
+        shown.shown += utf8Of(static_cast<char32_t>(cell.chars[k]));
     }
     return shown;
 }

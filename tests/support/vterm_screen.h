@@ -1,6 +1,9 @@
 // A real terminal emulator for tests: Debian's libvterm, fed the game's output, read back cell
 // by cell. Its widths are its own, so tests keep to characters on which it and the game agree
-// (ASCII, CJK ideographs, the board's glyphs). Built only where libvterm is found.
+// (ASCII, CJK ideographs, the board's glyphs), and to valid UTF-8: it counts bad bytes its own
+// way (E2 94 41 is one U+FFFD there, two at the game's), so screens with bytes that are no
+// UTF-8 are read by the tests' own terminal (terminal_emulator.h). Built only where libvterm
+// is found.
 #pragma once
 
 #include <string>
