@@ -391,7 +391,7 @@ TEST(screen_model_test, screens_laid_out_in_turn_reach_the_terminal_whole) {
             // Taller than the window: written whole, and nothing known after.
             std::string bytes;
             Overwriter whole;
-            whole.start(columns);
+            whole.start(lines, columns);
             whole.append(clearSequence + text, bytes);
             whole.finish(bytes);
             terminal.feed(bytes, true);
