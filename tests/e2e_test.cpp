@@ -894,6 +894,19 @@ TEST(e2e_test, history_of_real_games_shown_exactly) {
     expectGameEnds(session);
 }
 
+// Names typed at a Latin-1 terminal: each accented letter a byte that begins no UTF-8
+// character, kept as typed. The terminal shows one replacement character for it, and every
+// screen of a whole game, drawn by what changed, keeps the rest of each line in its place.
+TEST(e2e_test, names_in_latin_1_keep_their_lines_in_place_through_a_whole_game) {
+    Square cursor{0, 0};
+    std::vector<Step> steps = twoPlayerGame(
+        "Jos\xe9", "Zo\xeb", 4, {{0, 1}, {0, 0}, {2, 3}, {0, 2}, {1, 0}, {2, 0}, {3, 2}}, cursor);
+    steps.push_back(exitChoice);
+    TempWorkDir folder;
+    runThroughPipe(folder.path(), steps);
+    runAtTerminal(folder.path(), steps);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Robat's seed: the clock as the game starts.
 

@@ -53,11 +53,13 @@ TEST(output_test, at_a_terminal_a_screen_overwrites_the_last_one) {
     clearScreen();
     print("one\n\ntwo\n");
     waitForKey();
-    EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n"));
-    // Text after a pause goes on where the screen stopped: only it is sent.
+    // The terminal's cursor hidden while the screen waits for a key.
+    EXPECT_EQ(console.output(), hideCursor + overwriting("one\n\ntwo\n"));
+    // Text after a pause goes on where the screen stopped: only it is sent, with the blank
+    // after it, and the cursor back.
     print("more");
     waitForKey();
-    EXPECT_EQ(console.output(), overwriting("one\n\ntwo\n") + "more");
+    EXPECT_EQ(console.output(), hideCursor + overwriting("one\n\ntwo\n") + "more \b");
 }
 
 // Of the screens made before a read only the last is drawn; the next one sends what changed,
@@ -70,11 +72,11 @@ TEST(output_test, each_screen_at_a_terminal_leaves_nothing_of_the_one_before) {
     clearScreen();
     print("second");
     waitForKey();
-    EXPECT_EQ(console.output(), overwriting("second"));
+    EXPECT_EQ(console.output(), hideCursor + overwriting("second"));
     clearScreen();
     print("third\n");
     waitForKey();
-    EXPECT_EQ(console.output(), overwriting("second") + "\rthird \n");
+    EXPECT_EQ(console.output(), hideCursor + overwriting("second") + "\rthird \n");
 }
 
 TEST(output_test, a_view_too_big_for_the_terminal_is_replaced_by_the_size_it_needs) {
@@ -85,15 +87,16 @@ TEST(output_test, a_view_too_big_for_the_terminal_is_replaced_by_the_size_it_nee
     clearScreen();
     printView(view);
     waitForKey();
-    // Four lines and the one the cursor rests on after them; broken between words to fit.
-    const std::string notice = overwriting("Make the terminal at least 5\nlines by 30 columns\n");
+    // Four lines and the one the cursor rests on after them; broken between words to fit. A
+    // whole screen each time, that hides the terminal's cursor again for the key wait.
+    const std::string notice =
+        hideCursor + overwriting("Make the terminal at least 5\nlines by 30 columns\n");
     EXPECT_EQ(console.output(), notice);
     // The pause goes on as usual, and the notice stays for all that follows on the screen.
     print("Invalid Move");
     waitForKey();
     EXPECT_EQ(console.output(), notice + notice);
-    // Resized to fit: the whole screen comes back, the terminal's cursor hidden while the
-    // view waits for a key.
+    // Resized to fit: the whole screen comes back, the terminal's cursor hidden again.
     useScreenOfSize(5, 30);
     redrawScreen();
     EXPECT_EQ(console.output(), notice + notice + hideCursor + overwriting(view + "Invalid Move"));
@@ -107,7 +110,8 @@ TEST(output_test, text_that_is_no_view_is_shown_however_small_the_terminal) {
     waitForKey();
     // A line wider than the terminal is broken where the terminal wraps it, so that each of
     // its rows is erased.
-    EXPECT_EQ(console.output(), overwriting("1.Newgame\n2.Help\n3.Game His\ntory\n4.Exit\n"));
+    EXPECT_EQ(console.output(),
+              hideCursor + overwriting("1.Newgame\n2.Help\n3.Game His\ntory\n4.Exit\n"));
 }
 
 TEST(output_test, a_view_is_shown_as_it_is_through_a_pipe) {
@@ -162,7 +166,8 @@ void startEightByEight() {
 }
 
 // Only the x changes; the bytes are exact: the cursor to the old square, its dot, the blank
-// between (shorter than a move), the x, and the cursor back below the board.
+// between (shorter than a move), the x, the blank after each square written (a glyph may reach
+// into it), and the cursor back below the board.
 TEST(output_test, a_cursor_key_sends_only_the_two_squares_it_changes) {
     startEightByEight();
     TerminalOfSize screen(24, 80);
@@ -172,10 +177,10 @@ TEST(output_test, a_cursor_key_sends_only_the_two_squares_it_changes) {
     screen.sent();
     cursor_j = 1;
     showPlayingView();
-    EXPECT_EQ(screen.sent(), "\x1b[7;3H. x\x1b[16H");
+    EXPECT_EQ(screen.sent(), "\x1b[7;3H. x \x1b[16H");
     cursor_i = 1;
     showPlayingView();
-    EXPECT_EQ(screen.sent(), "\x1b[7;5H.\n\x1b[4Cx\x1b[16H");
+    EXPECT_EQ(screen.sent(), "\x1b[7;5H. \n\x1b[4Cx \x1b[16H");
     EXPECT_EQ(screen.terminal().text(),
               shownFresh(playingView("Ann", {"Ann", 2}, {"Bob", 2},
                                      {"........", ".x......", "...+....", "..+WB...", "...BW+..",
@@ -445,6 +450,67 @@ TEST(output_test, text_after_the_size_is_lost_goes_as_it_comes) {
     useScreenOfSize(0, 0);
     print(std::string(15, 'x'));
     EXPECT_EQ(console.output(), overwriting("one\n") + std::string(15, 'x') + "\x1b[J");
+}
+
+struct KeyWaitScreen {
+    const char* what;
+    int lines;  // 0 x 0: a size the terminal does not tell
+    int columns;
+    std::string help;    // Help.txt, none where empty
+    std::string script;  // what is typed before the key wait
+    void (*show)();      // the screen, up to its key wait
+};
+
+void smallView() {
+    printView("Ann turn :\n\n" + std::string(30, '-') + "\n");
+    waitForKey();
+}
+
+// Every wait for one key hides the terminal's cursor, whatever the screen and however it is
+// drawn; after a stop, which shows it for the shell, the screen drawn again hides it again (or
+// the cursor alone where the screen is not kept); a line read shows it.
+TEST(output_test, the_cursor_is_hidden_at_every_key_wait_whatever_the_screen) {
+    std::string tall;
+    for (int line = 0; line < 40; ++line) {
+        tall += "line " + std::to_string(line) + "\n";
+    }
+    const std::vector<KeyWaitScreen> cases = {
+        {"Help", 24, 80, "How to play\n", "", helpScreen},
+        {"Help not opened", 24, 80, "", "", helpScreen},
+        {"Help taller than the window", 24, 80, tall, "", helpScreen},
+        {"Help too long to keep", 24, 80, std::string(1 << 20, 'h') + "\n", "", helpScreen},
+        {"Help at a terminal of no size", 0, 0, "How to play\n", "", helpScreen},
+        {"the history report", 24, 80, "", "1\n", historyScreen},
+        {"Successfully deleted", 24, 80, "", "2\n", historyScreen},
+        {"the size notice", 4, 20, "", "", smallView},
+        {"a view that fits", 24, 80, "", "", smallView},
+        {"a view at a terminal of no size", 0, 0, "", "", smallView},
+    };
+    for (const KeyWaitScreen& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir folder;
+        if (!c.help.empty()) {
+            writeFile("Help.txt", c.help);
+        }
+        TerminalOfSize screen(c.lines, c.columns, c.script);
+        // The script ends at the key wait.
+        EXPECT_TRUE(screen.console().runUntilEnd([&c] {
+            clearScreen();
+            c.show();
+        }));
+        screen.sent();
+        EXPECT_FALSE(screen.terminal().cursorVisible());
+        screen.terminal().feed(showCursor);
+        redrawScreen();
+        screen.sent();
+        EXPECT_FALSE(screen.terminal().cursorVisible());
+        screen.console().runUntilEnd([] {
+            int number = 0;
+            readNumber(number);
+        });
+        screen.sent();
+        EXPECT_TRUE(screen.terminal().cursorVisible());
+    }
 }
 
 }  // namespace

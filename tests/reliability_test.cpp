@@ -164,6 +164,37 @@ TEST(reliability_test, ctrl_z_during_a_key_read_gives_the_terminal_back_and_fg_g
     }
 }
 
+// Stopped again after fg, the game gives the terminal back as at the first stop: the modes as
+// found, and the cursor that the board hid shown.
+TEST(reliability_test, a_second_ctrl_z_after_fg_gives_the_terminal_back_as_the_first) {
+    TempWorkDir dir;
+    PtySession game(reversiBinary(), dir.path(), {}, true);
+    const termios before = game.startModes();
+    ASSERT_TRUE(game.waitForLineRead());
+    game.send(fourByFourGame);
+    ASSERT_TRUE(game.waitForKeyRead());
+    const auto cursorShown = [](const std::string& output) {
+        return output.rfind(showCursor) != std::string::npos &&
+               output.rfind(showCursor) + 1 > output.rfind(hideCursor) + 1;
+    };
+    for (const char* stop : {"the first stop", "the second stop"}) {
+        SCOPED_TRACE(stop);
+        ASSERT_FALSE(cursorShown(game.output()));
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        expectSameModes(before, game.modes());
+        // Waited for as text: a stopped game comes to no read.
+        EXPECT_TRUE(game.waitUntil([&](const std::string&) { return cursorShown(game.output()); }))
+            << "the cursor stays hidden";
+        ASSERT_TRUE(game.continueInForeground());
+        ASSERT_TRUE(game.waitForKeyRead());
+        expectKeyMode(game.modes());
+    }
+    game.sendSignal(SIGTERM);
+    EXPECT_EQ(game.wait().code, 128 + SIGTERM);
+    expectSameModes(before, game.modes());
+}
+
 // A read in the background fails with EIO, where it would stop the game, when SIGTTIN is
 // ignored: the game waits for fg rather than taking that for the end of its input.
 TEST(reliability_test, a_game_continued_in_the_background_that_cannot_stop_waits_for_fg) {
@@ -216,6 +247,72 @@ TEST(reliability_test, a_terminal_that_hangs_up_ends_the_game_as_sighup_does) {
         const ExitStatus status = game.wait();
         EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
         EXPECT_EQ(status.code, 128 + SIGHUP);
+    }
+}
+
+// Presses Escape and waits until the game sleeps in its wait for the rest of the key; an
+// Escape the game took as a key of its own before it was seen there (a busy machine) is
+// followed by another.
+void pressEscapeAndCatchTheWait(PtySession& game) {
+    for (const Deadline deadline(10000); !deadline.passed();) {
+        game.send("\x1b");
+        game.waitUntil(
+            [&](const std::string&) {
+                return waitsForTheRestOfAKey(game.pid()) || waitsForInput(game.pid());
+            },
+            deadline.left());
+        if (waitsForTheRestOfAKey(game.pid())) {
+            return;
+        }
+    }
+    ADD_FAILURE() << "the game was never seen waiting for the rest of a key";
+}
+
+// A terminal the game was given without its being the game's controlling terminal
+// (`reversi </dev/pts/5 >/dev/pts/5`, from another): no SIGHUP comes from it. Ctrl-D at a menu
+// is the end of the input; the terminal hanging up, by its other end closing or by its being
+// revoked, ends the game as SIGHUP would, at a menu and in the wait after an Escape.
+TEST(reliability_test, a_terminal_not_the_games_own_ends_it_at_ctrl_d_or_as_sighup_at_a_hang_up) {
+    enum class Ending { ctrlD, otherEndCloses, revoked };
+    struct EndingCase {
+        const char* what;
+        Ending ending;
+        bool afterEscape;  // in a game, waiting for the rest of a key; else at the main menu
+        int status;
+    };
+    const EndingCase cases[] = {
+        {"Ctrl-D at the menu", Ending::ctrlD, false, 0},
+        {"the other end closed at the menu", Ending::otherEndCloses, false, 128 + SIGHUP},
+        {"the other end closed after an Escape", Ending::otherEndCloses, true, 128 + SIGHUP},
+        {"revoked at the menu", Ending::revoked, false, 128 + SIGHUP},
+        {"revoked after an Escape", Ending::revoked, true, 128 + SIGHUP},
+    };
+    bool revokeRefused = false;
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path(), PtySession::NotControlling{});
+        ASSERT_TRUE(game.waitForLineRead());
+        if (c.afterEscape) {
+            game.send(fourByFourGame);
+            ASSERT_TRUE(game.waitForKeyRead());
+            pressEscapeAndCatchTheWait(game);
+        }
+        if (c.ending == Ending::ctrlD) {
+            game.send("\x04");
+        } else if (c.ending == Ending::otherEndCloses) {
+            game.hangUp();
+        } else if (!game.revoke()) {
+            revokeRefused = true;
+            continue;
+        }
+        const ExitStatus status = game.wait();
+        EXPECT_TRUE(status.exited) << "killed by signal " << status.signal;
+        EXPECT_EQ(status.code, c.status);
+        EXPECT_EQ(game.errors(), "");
+    }
+    if (revokeRefused) {
+        GTEST_SKIP() << "the system allows no vhangup here: the revoked terminal went untried";
     }
 }
 
@@ -986,7 +1083,8 @@ TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_wr
         game->send("y");
         ASSERT_TRUE(game->waitForLineRead());
     }
-    EXPECT_NE(ending.output().find(onTerminal(historyMissing)), std::string::npos);
+    EXPECT_NE(ending.output().find(historyMissing.substr(0, historyMissing.size() - 1)),
+              std::string::npos);
     EXPECT_NE(deleting.output().find(historyNotDeleted), std::string::npos);
     for (PtySession* game : {&ending, &deleting}) {
         EXPECT_EQ(screenNow(*game), shownFresh(mainMenu));
@@ -1032,6 +1130,62 @@ TEST(reliability_test, a_fifo_or_a_device_under_a_file_name_is_a_file_that_canno
             ASSERT_EQ(lstat(place.file, &after), 0);
             EXPECT_EQ(after.st_mode, before.st_mode) << "the file was replaced";
         }
+    }
+}
+
+// Another program that opens a path to write, and waits there as long as the open does: for a
+// FIFO, until something opens its other end. Killed when done with.
+class WaitingWriter {
+public:
+    explicit WaitingWriter(const char* path) : pid_(fork()) {
+        if (pid_ == 0) {
+            _exit(open(path, O_WRONLY) >= 0 ? 0 : 1);
+        }
+    }
+    ~WaitingWriter() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    WaitingWriter(const WaitingWriter&) = delete;
+    WaitingWriter& operator=(const WaitingWriter&) = delete;
+
+    bool waitsInTheOpen() const {
+        return sleepsIn(pid_, SYS_openat) && waitpid(pid_, nullptr, WNOHANG) == 0;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// A FIFO under the name of a file the game reads, with another program waiting to open its
+// other end: the game never opens it, which would let that program in to write to no one,
+// and that program is still waiting after the screen.
+TEST(reliability_test, a_fifo_under_a_file_name_to_read_is_never_opened) {
+    struct Place {
+        const char* file;
+        std::string lines;
+        std::string shown;
+    };
+    const Place places[] = {
+        {"Help.txt", "2\n", helpMissing},
+        {"GameHistory.txt", "3\n1\n", historyMissing},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.file);
+        TempWorkDir dir;
+        ASSERT_EQ(mkfifo(place.file, 0644), 0) << std::strerror(errno);
+        const WaitingWriter writer(place.file);
+        for (const Deadline deadline(5000); !writer.waitsInTheOpen();) {
+            ASSERT_FALSE(deadline.passed()) << "the other program never came to wait";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        PipedProgram game(reversiBinary(), dir.path());
+        game.give(place.lines);
+        ASSERT_TRUE(game.waitForRead());
+        EXPECT_EQ(lastFrame(game.output()), place.shown);
+        EXPECT_TRUE(writer.waitsInTheOpen()) << "the game opened the FIFO";
+        game.give("x4\n");
+        expectEndedNormally(game.finish().status);
     }
 }
 
@@ -1205,7 +1359,8 @@ TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spi
     for (const bool nonBlocking : {false, true}) {
         SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
         TempWorkDir dir;
-        writeFile("Help.txt", std::string(1 << 20, 'h') + "\n");
+        // A letter that no screen's text or control sequence holds.
+        writeFile("Help.txt", std::string(1 << 20, 'q') + "\n");
         PtySession game(reversiBinary(), dir.path());
         ASSERT_TRUE(game.waitForLineRead());
         if (nonBlocking) {
@@ -1226,7 +1381,7 @@ TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spi
         ASSERT_TRUE(game.waitForKeyRead(20000));
         // Broken into rows of the window's width, each erased as it begins: every letter once.
         const std::string& shown = game.output();
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), 'h'), 1 << 20);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), 'q'), 1 << 20);
     }
 }
 

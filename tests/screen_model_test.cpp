@@ -68,6 +68,32 @@ TEST(screen_model_test, the_screen_model_lays_text_out_as_a_terminal_does) {
          {0, 3, false}},
         // The board's glyphs take one column each.
         {1, 8, "\u2502 \u25a0 \u25a1 \u2502", {"\u2502 \u25a0 \u25a1 \u2502"}, {0, 7, false}},
+        // Bytes that are no UTF-8: one replacement character for each byte that begins no
+        // whole character, the next byte read afresh. A Latin-1 letter before ASCII (E9 would
+        // begin three bytes):
+        {1, 14, "caf\xe9 au lait", {"caf\ufffd au lait"}, {0, 12, false}},
+        // overlong forms of "/" in two and in three bytes:
+        {1,
+         10,
+         "a\xc0\xaf"
+         "b\xe0\x80\xaf"
+         "c",
+         {"a\ufffd\ufffd"
+          "b\ufffd\ufffd\ufffd"
+          "c"},
+         {0, 8, false}},
+        // a surrogate, its three bytes taking three columns, so the row wraps after them:
+        {2, 4, "x\xed\xa0\x80y", {"x\ufffd\ufffd\ufffd", "y"}, {1, 1, false}},
+        // characters of three and four bytes cut short by the next character:
+        {1,
+         10,
+         "\xe2\x94"
+         "A\xf0\x9f\x98"
+         "x",
+         {"\ufffd\ufffd"
+          "A\ufffd\ufffd\ufffd"
+          "x"},
+         {0, 7, false}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns));
@@ -143,7 +169,7 @@ TEST(screen_model_test, the_difference_of_two_screens_leaves_the_second_on_the_t
         }
         std::string bytes;
         Overwriter whole;
-        whole.start(columns);
+        whole.start(lines, columns);
         whole.append(clearSequence + first, bytes);
         whole.finish(bytes);
         TerminalEmulator terminal(lines, columns);
@@ -183,7 +209,7 @@ TEST(screen_model_test, a_screen_written_whole_shows_its_text_wrapped_and_nothin
         terminal.feed(old, true);
         std::string bytes;
         Overwriter whole;
-        whole.start(columns);
+        whole.start(lines, columns);
         // In pieces, a character cut in two among them (a clear is never cut: it goes into
         // the output whole).
         const std::string all = clearSequence + text;
@@ -368,7 +394,7 @@ TEST(screen_model_test, screens_laid_out_in_turn_reach_the_terminal_whole) {
             // Taller than the window: written whole, and nothing known after.
             std::string bytes;
             Overwriter whole;
-            whole.start(columns);
+            whole.start(lines, columns);
             whole.append(clearSequence + text, bytes);
             whole.finish(bytes);
             terminal.feed(bytes, true);
@@ -394,7 +420,7 @@ TEST(screen_model_test, screens_laid_out_in_turn_reach_the_terminal_whole) {
 }
 
 struct OverwriteCase {
-    int columns;  // 0: not known
+    int columns;  // 0: not known (in a window of 4 lines, where it is known)
     ScreenCursor from;
     std::string text;
     std::string bytes;
@@ -419,11 +445,49 @@ TEST(screen_model_test, a_screen_written_whole_breaks_its_rows_where_the_termina
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns) +
                      " from column " + std::to_string(c.from.column));
         Overwriter whole;
-        whole.start(c.columns, c.from);
+        whole.start(c.columns > 0 ? 4 : 0, c.columns, c.from);
         std::string bytes;
         whole.append(c.text, bytes);
         whole.finish(bytes);
         EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+struct NeighbourCase {
+    int columns;
+    std::string shown;
+    std::string next;
+    std::string difference;
+};
+
+// Each run of changed cells is written with the character after it on its row (a glyph may
+// reach a pixel into that cell, which only writing it again clears): both halves of a wide
+// one, a blank too, nothing past the last column.
+TEST(screen_model_test, a_difference_writes_the_character_after_each_changed_run) {
+    const std::vector<NeighbourCase> cases = {
+        {8, "a\u25a0b", "a\u25a1b", "\r\x1b[C\u25a1b"},
+        {8, "a\u25a0 b", "a. b", "\r\x1b[C. \x1b[C"},
+        {8, "a\u25a0\u6771x", "a\u25a1\u6771x", "\r\x1b[C\u25a1\u6771\x1b[C"},
+        // The last column (from a wrap pending, where only a carriage return moves alike on
+        // every terminal).
+        {3, "ab\u25a0", "ab\u25a1", "\r\x1b[2C\u25a1"},
+        // Blanks written over what went away take the blank after them, where that is
+        // shorter than erasing the rest of the row.
+        {8, "ab\u25a0", "ab", "\x1b[D  \b\b"},
+        {3, "ab\u25a0", "ab", "\r\x1b[2C \r\x1b[2C"},
+        {8, "ab\u25a0 \u25a0", "ab", "\x1b[3D\x1b[K"},
+    };
+    for (const NeighbourCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.shown) + " then " + testing::PrintToString(c.next) +
+                     " at " + std::to_string(c.columns));
+        const ScreenModel shown = modelOf(c.shown, 1, c.columns);
+        const ScreenModel next = modelOf(c.next, 1, c.columns);
+        std::string difference;
+        appendDifference(shown, next, difference);
+        EXPECT_EQ(difference, c.difference);
+        TerminalEmulator terminal(1, c.columns);
+        terminal.feed(c.shown + difference);
+        EXPECT_EQ(terminal.lines(), shownBy(c.next, 1, c.columns));
     }
 }
 

@@ -393,25 +393,45 @@ TEST(terminal_test, a_board_too_big_for_the_terminal_is_told_and_drawn_once_it_f
     game.send(twentyByTwenty);
     ASSERT_TRUE(game.waitForKeyRead());
     // The bare board of the first screen fits in 24 lines; the playing view does not. Keys
-    // are taken all the same. With no board, the terminal's cursor is shown.
+    // are taken all the same, the terminal's cursor hidden at each as at every key wait.
     EXPECT_EQ(shownAfter(game.output()).find("Make the terminal"), std::string::npos);
     game.takeOutput();
     for (int press = 0; press < 2; ++press) {
         game.send("d");
         ASSERT_TRUE(game.waitForKeyRead());
-        EXPECT_EQ(game.takeOutput(), (press == 0 ? showCursor : "") + notice);
+        EXPECT_EQ(game.takeOutput(), hideCursor + notice);
     }
     long writes = finishedWrites(game.pid());
     game.resize(27, 44);
     // Broken between words to fit.
-    EXPECT_EQ(
-        redrawnScreen(game, writes),
-        sentToTerminal(clearSequence + "Make the terminal at least 28 lines by 44\ncolumns\n"));
+    EXPECT_EQ(redrawnScreen(game, writes),
+              hideCursor + sentToTerminal(clearSequence +
+                                          "Make the terminal at least 28 lines by 44\ncolumns\n"));
     writes = finishedWrites(game.pid());
     game.resize(28, 44);
     const std::string redrawn = redrawnScreen(game, writes);
     EXPECT_EQ(redrawn.substr(0, hideCursor.size()), hideCursor);
     EXPECT_EQ(shownAfter(game.output()), view);
+}
+
+// The playing view is a column wider than the bare board the game ends on: in a window as
+// wide as that board, each screen is measured for itself, so the final one is drawn where the
+// playing views before it were told by the notice.
+TEST(terminal_test, the_final_board_is_drawn_in_a_window_too_narrow_for_the_playing_view) {
+    // Twelve moves from the top-left corner, without a pass, that end a 4 x 4 game.
+    const std::string wholeGame = "d\ra\rs\rwdd\rd\rssaaa\rs\rwwddd\rs\rsaa\rd\rd\r";
+    TempWorkDir dir;
+    const PipedRun piped = runPiped(reversiBinary(), dir.path(), fourByFourGame + wholeGame);
+    const std::string finalScreen = lastFrame(piped.output);
+    ASSERT_NE(finalScreen.find("Game Finished"), std::string::npos) << finalScreen;
+    PtySession game(reversiBinary(), dir.path());
+    game.resize(24, 11);
+    game.send(fourByFourGame);
+    ASSERT_TRUE(game.waitForKeyRead());
+    typeKeys(game, wholeGame.substr(0, wholeGame.size() - 1));
+    EXPECT_NE(shownAfter(game.output(), 24, 11).find("Make"), std::string::npos);
+    typeKeys(game, "\r");
+    EXPECT_EQ(shownAfter(game.output(), 24, 11), shownFresh(finalScreen, 24, 11));
 }
 
 std::size_t columnsOf(const std::string& line) {
@@ -625,6 +645,146 @@ TEST(terminal_test, a_lf_typed_after_a_cr_is_a_key_of_its_own) {
     EXPECT_FALSE(pausesAtInvalidMove(game.press("\r"))) << "a pasted CR LF made two keys";
 }
 
+// Starts a game at a terminal, as a shell's job, and types lines up to the first name's
+// prompt of a two-player 4 x 4 game.
+void typeUpToTheFirstName(PtySession& game) {
+    for (const std::string line : {"1\n", "4\n", "2\n"}) {
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send(line);
+    }
+    ASSERT_TRUE(game.waitForLineRead());
+}
+
+// Stops the game at a line read (Ctrl-Z), continues it in the foreground (fg), and waits
+// until it has drawn its screen again and reads the line on.
+void stopAndContinueAtALineRead(PtySession& game) {
+    const long writes = finishedWrites(game.pid());
+    game.sendSignal(SIGTSTP);
+    ASSERT_TRUE(game.waitStopped());
+    ASSERT_TRUE(game.continueInForeground());
+    EXPECT_TRUE(game.waitUntil([&](const std::string&) {
+        return finishedWrites(game.pid()) > writes;
+    })) << "nothing written again";
+    ASSERT_TRUE(game.waitForLineRead());
+}
+
+// The screens after a game are no board's view, whatever the window: Help and the history
+// report in a window too small for the board the game ended on are shown as they are.
+TEST(terminal_test, help_and_the_history_after_a_game_are_shown_in_a_window_too_small_for_it) {
+    TempWorkDir dir;
+    const std::string help = "Help text\n";
+    writeFile("Help.txt", help);
+    PtySession game(reversiBinary(), dir.path());
+    game.resize(8, 40);
+    // A 2 x 2 game ends at once; its final screen needs nine rows, and the notice stands in
+    // for it.
+    game.send("1\n2\n2\nAnn\nBob\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    ASSERT_NE(shownAfter(game.output(), 8, 40).find("Make the terminal"), std::string::npos);
+    game.send("k");
+    ASSERT_TRUE(game.waitForLineRead());
+    game.send("2\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(shownAfter(game.output(), 8, 40), shownFresh(help, 8, 40));
+    game.send("k");
+    ASSERT_TRUE(game.waitForLineRead());
+    game.send("3\n1\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(shownAfter(game.output(), 8, 40), shownFresh(readFile("GameHistory.txt"), 8, 40));
+}
+
+// Ctrl-D part-way through a line hands the game what was typed so far: here the name, and
+// the blank after it, so the board is drawn while the rest of the line is still to come. Its
+// Enter then begins the first key read, which hides the terminal's cursor all the same.
+TEST(terminal_test, a_name_handed_over_part_way_by_ctrl_d_still_has_the_board_hide_the_cursor) {
+    TempWorkDir dir;
+    PtySession game(reversiBinary(), dir.path());
+    typeUpToTheFirstName(game);
+    game.send("Ann\n");
+    ASSERT_TRUE(game.waitForLineRead());
+    game.send("Bob \x04");
+    ASSERT_TRUE(game.waitForLineRead());
+    game.send("\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    TerminalEmulator terminal(120, 250);
+    terminal.feed(game.output());
+    EXPECT_EQ(boardOnScreen(terminal.text()), Rows({"....", ".WB.", ".BW.", "...."}));
+    EXPECT_FALSE(terminal.cursorVisible());
+}
+
+// A control key typed in a line is echoed by the terminal as ^ and a letter, an arrow's
+// Escape as ^[: the rows from the prompt down, drawn again at the next prompt and after
+// Ctrl-Z and fg, show it as the terminal echoed it.
+TEST(terminal_test, control_keys_typed_in_a_line_are_drawn_again_as_the_terminal_echoed_them) {
+    struct EchoCase {
+        std::string typed;
+        std::string echoed;
+    };
+    const EchoCase cases[] = {{"Ann\x1b[D", "Ann^[[D"},
+                              {"a\x01"
+                               "b",
+                               "a^Ab"}};
+    for (const EchoCase& c : cases) {
+        SCOPED_TRACE(c.echoed);
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path(), {}, true);
+        typeUpToTheFirstName(game);
+        game.send(c.typed + "\n");
+        ASSERT_TRUE(game.waitForLineRead());
+        const std::string screen =
+            shownFresh(modeMenu + "2\n" + firstNamePrompt + c.echoed + "\n" + secondNamePrompt);
+        EXPECT_EQ(shownAfter(game.output()), screen) << "at the next prompt";
+        stopAndContinueAtALineRead(game);
+        EXPECT_EQ(shownAfter(game.output()), screen) << "after Ctrl-Z and fg";
+    }
+}
+
+// Bytes that are no UTF-8, typed in a line longer than the window is wide, as the terminal
+// echoed them: one replacement character for each byte that begins no whole character. The
+// game draws the rows from the prompt down again at the next prompt, which comes after all
+// the rows they wrap to, and the board after the names leaves nothing of them.
+TEST(terminal_test, bytes_typed_that_are_no_utf8_are_drawn_again_in_their_cells) {
+    constexpr int lines = 24;
+    constexpr int columns = 20;
+    struct Bytes {
+        const char* what;
+        std::vector<std::string> typed;  // lines, each typed when the game reads it
+    };
+    const auto times = [](const std::string& bytes, int count) {
+        std::string repeated;
+        for (int k = 0; k < count; ++k) {
+            repeated += bytes;
+        }
+        return repeated;
+    };
+    const Bytes cases[] = {
+        {"a three-byte lead before a byte past its range", {times("\xe1\xc0\xa3", 8) + "\n"}},
+        // Four bytes past U+10FFFF make no name: the name comes on the next line.
+        {"a lead past U+10FFFF", {times("\xf5\xb0\xb0\xb0", 6) + "\n", "Ann\n"}},
+        {"a lone continuation byte", {times("x\x80y", 8) + "\n"}},
+    };
+    for (const Bytes& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        PtySession game(reversiBinary(), dir.path());
+        game.resize(lines, columns);
+        typeUpToTheFirstName(game);
+        std::string echoed;
+        for (const std::string& line : c.typed) {
+            game.send(line);
+            ASSERT_TRUE(game.waitForLineRead());
+            echoed += line;
+        }
+        EXPECT_EQ(shownAfter(game.output(), lines, columns),
+                  shownFresh(modeMenu + "2\n" + firstNamePrompt + echoed + secondNamePrompt, lines,
+                             columns));
+        game.send("Bob\n");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_EQ(shownAfter(game.output(), lines, columns),
+                  shownFresh(bareBoard({"....", ".WB.", ".BW.", "...."}), lines, columns));
+    }
+}
+
 // A new pseudo-terminal, like many a container's, leaves IUTF8 off: Backspace would take one
 // byte of a UTF-8 character. A 2 x 2 game ends at once and records the names.
 TEST(terminal_test, backspace_in_a_name_takes_a_whole_character) {
@@ -676,20 +836,68 @@ TEST(terminal_test, leaving_resets_the_text_attributes) {
 
 namespace {
 
-// A terminal that reports its size as 0 x 0 (some serial lines, some emulators at start-up):
-// the game plays on, each screen sent whole as it comes.
+// A terminal that reports its size as 0 x 0 (some serial lines, some emulators at start-up),
+// or with no columns at all: the game plays on, each screen sent whole as it comes.
 TEST(terminal_test, a_terminal_of_no_size_plays_with_every_screen_whole) {
+    struct Size {
+        int lines;
+        int columns;
+    };
+    for (const Size size : {Size{0, 0}, Size{24, 0}}) {
+        SCOPED_TRACE(std::to_string(size.lines) + " x " + std::to_string(size.columns));
+        TempWorkDir dir;
+        const PipedRun piped = runPiped(reversiBinary(), dir.path(), fourByFourGame + "d");
+        PtySession game(reversiBinary(), dir.path());
+        game.resize(size.lines, size.columns);
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send(fourByFourGame);
+        ASSERT_TRUE(game.waitForKeyRead());
+        game.takeOutput();
+        game.send("d");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_EQ(game.takeOutput(), sentToTerminal(clearSequence + lastFrame(piped.output)));
+    }
+}
+
+// Two screens in one write, at a terminal of no size: a 2 x 2 game ends as soon as the names
+// are in, its board and its final screen going out together, each whole from its first byte,
+// with the cursor hidden as the final board waits for a key.
+TEST(terminal_test, two_screens_at_once_at_a_terminal_of_no_size_both_arrive_whole) {
+    const Rows full = {"WB", "BW"};
     TempWorkDir dir;
-    const PipedRun piped = runPiped(reversiBinary(), dir.path(), fourByFourGame + "d");
     PtySession game(reversiBinary(), dir.path());
     game.resize(0, 0);
+    for (const std::string line : {"1\n", "2\n", "2\n", "Ann\n"}) {
+        ASSERT_TRUE(game.waitForLineRead());
+        game.send(line);
+    }
+    ASSERT_TRUE(game.waitForLineRead());
+    game.takeOutput();
+    game.send("Bob\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(game.takeOutput(),
+              onTerminal("Bob\n") + hideCursor +
+                  sentToTerminal(clearSequence + bareBoard(full) +
+                                 finishedScreen(full, " DRAW !", {"Ann", 2}, {"Bob", 2})));
+}
+
+// A window of one column has a size: the board does not fit it, and the notice comes in its
+// place, a letter a row, as many rows as there is room for above the cursor's.
+TEST(terminal_test, a_terminal_one_column_wide_gets_the_size_notice) {
+    TempWorkDir dir;
+    PtySession game(reversiBinary(), dir.path());
+    game.resize(24, 1);
     ASSERT_TRUE(game.waitForLineRead());
     game.send(fourByFourGame);
     ASSERT_TRUE(game.waitForKeyRead());
-    game.takeOutput();
-    game.send("d");
-    ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_EQ(game.takeOutput(), sentToTerminal(clearSequence + lastFrame(piped.output)));
+    // The bare board: six rows of 11 columns, and the cursor's row after them.
+    std::string notice;
+    for (const char letter : std::string("Make the terminal at least 7 lines by 11 columns")) {
+        if (letter != ' ' && notice.size() < 2 * 23) {
+            notice += std::string(1, letter) + "\n";
+        }
+    }
+    EXPECT_EQ(shownAfter(game.output(), 24, 1), shownFresh(notice, 24, 1));
 }
 
 }  // namespace
@@ -709,6 +917,67 @@ TEST(terminal_test, the_cursor_hidden_at_a_key_read_is_shown_on_every_way_out) {
         EXPECT_EQ(session.wait().code, 128 + signal);
         EXPECT_GT(output.rfind(showCursor) + 1, output.rfind(hideCursor) + 1)
             << testing::PrintToString(output.substr(output.rfind(hideCursor)));
+    }
+}
+
+// Whether the terminal's cursor is hidden after these bytes: the last of the sequences that
+// hide and show it hides it.
+bool cursorHiddenAfter(const std::string& output) {
+    const std::size_t hidden = output.rfind(hideCursor);
+    const std::size_t shown = output.rfind(showCursor);
+    return hidden != std::string::npos && (shown == std::string::npos || shown < hidden);
+}
+
+struct KeyWaitCase {
+    const char* what;
+    int lines;  // the window's size; 0 x 0 is a size the terminal does not tell
+    int columns;
+    std::string help;  // Help.txt, none where empty
+    std::string keys;  // from the main menu to the key wait
+    bool menuAfter;    // a key there brings the main menu back
+};
+
+// Every wait for one key hides the terminal's cursor, whatever is on the screen, however it is
+// drawn, and again after Ctrl-Z and fg, which showed it for the shell; the line read of the
+// main menu after it shows it.
+TEST(terminal_test, the_cursor_is_hidden_at_every_key_wait_and_shown_at_the_next_line_read) {
+    const std::vector<KeyWaitCase> cases = {
+        {"Help", 24, 80, "How to play\n", "2\n", true},
+        {"Help not opened", 24, 80, "", "2\n", true},
+        {"Help too long to keep", 24, 80, std::string(1 << 20, 'h') + "\nthe end\n", "2\n", true},
+        {"Help at a terminal of no size", 0, 0, "How to play\n", "2\n", true},
+        {"the history report", 24, 80, "", "3\n1\n", true},
+        {"Successfully deleted", 24, 80, "", "3\n2\n", true},
+        {"the size notice", 24, 80, "", "1\n20\n2\nAnn Bob\nd", false},
+        {"a board at a terminal of no size", 0, 0, "", fourByFourGame, false},
+    };
+    for (const KeyWaitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        if (!c.help.empty()) {
+            writeFile("Help.txt", c.help);
+        }
+        PtySession game(reversiBinary(), dir.path(), {}, true);
+        game.resize(c.lines, c.columns);
+        ASSERT_TRUE(game.waitForLineRead());
+        EXPECT_FALSE(cursorHiddenAfter(game.output()));
+        game.send(c.keys);
+        ASSERT_TRUE(game.waitForKeyRead(20000));
+        EXPECT_TRUE(cursorHiddenAfter(game.output()));
+        game.takeOutput();
+        const long writes = finishedWrites(game.pid());
+        game.sendSignal(SIGTSTP);
+        ASSERT_TRUE(game.waitStopped());
+        ASSERT_TRUE(game.continueInForeground());
+        // Shown for the shell at the stop, hidden again after fg.
+        const std::string stopAndRedraw = redrawnScreen(game, writes);
+        EXPECT_NE(stopAndRedraw.find(showCursor), std::string::npos);
+        EXPECT_TRUE(cursorHiddenAfter(stopAndRedraw));
+        if (c.menuAfter) {
+            game.send("x");
+            ASSERT_TRUE(game.waitForLineRead());
+            EXPECT_FALSE(cursorHiddenAfter(game.output()));
+        }
     }
 }
 

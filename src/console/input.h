@@ -1,5 +1,5 @@
-// Console input as the rest of the console starts it and ends it: the wiring in console.cpp
-// and output's error paths. Only src/console includes it.
+// Console input as the console's wiring (console.cpp) starts it and ends it. Only src/console
+// includes it.
 #pragma once
 
 #include <istream>

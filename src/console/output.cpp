@@ -94,6 +94,10 @@ std::unique_ptr<Destination> destinationFor(std::string* captured) {
 struct Screen {
     std::string text;
     bool kept = true;  // text holds all of it
+    // Where it is not kept, its last part: at least the limit's worth of it, cut where more
+    // went before, for a redraw in a window of another size.
+    std::string tail;
+    bool tailCut = false;
     bool holdsView = false;
     // The columns the view's frame needs: it is of no use wrapped.
     std::size_t frameColumns = 0;
@@ -121,7 +125,8 @@ struct Output {
     // Screens the model cannot follow are written over the old one whole.
     Overwriter overwriter;
     bool noticeShown = false;  // the terminal shows the size notice instead of the screen
-    // The terminal's cursor is hidden while a view waits for a key: the board's x is the cursor.
+    // The terminal's cursor is hidden at every key read: the board's x stands for it there, and
+    // no other screen that waits for a key has a use for it.
     bool readingKeys = false;
     bool cursorHidden = false;
     // Output on its way to the terminal; it keeps its room from one screen to the next.
@@ -157,15 +162,21 @@ Window currentWindow() {
 
 void followScreen(std::string_view text) {
     Screen& screen = output.screen;
-    if (!screen.kept) {
-        return;
-    }
-    if (screen.text.size() + text.size() > keptScreenLimit) {
+    if (screen.kept && screen.text.size() + text.size() > keptScreenLimit) {
         screen.kept = false;
+        screen.tail = std::move(screen.text);
         screen.text = std::string();
+    }
+    if (screen.kept) {
+        screen.text.append(text);
         return;
     }
-    screen.text.append(text);
+    // Cut now and then, not at every piece: the tail takes at most twice the limit.
+    screen.tail.append(text);
+    if (screen.tail.size() > 2 * keptScreenLimit) {
+        screen.tail.erase(0, screen.tail.size() - keptScreenLimit);
+        screen.tailCut = true;
+    }
 }
 
 std::size_t columnsOf(std::string_view line) {
@@ -201,6 +212,10 @@ void startScreen() {
     screen.kept = true;
     screen.holdsView = false;
     screen.frameColumns = 0;
+    if (!screen.tail.empty()) {
+        screen.tail = std::string();
+    }
+    screen.tailCut = false;
 }
 
 void writeOut(std::string_view bytes) {
@@ -247,7 +262,8 @@ DrawingFacts factsFor(const Window& window) {
     return facts;
 }
 
-// A whole screen hides the cursor again even where it was hidden: a stop showed it.
+// A whole screen hides the cursor again even where it was hidden: another program may have
+// shown it.
 void setCursorHidden(bool hidden, bool wholeScreen, std::string& out) {
     if (hidden != output.cursorHidden || (hidden && wholeScreen)) {
         out += hidden ? hideCursorSequence : showCursorSequence;
@@ -256,13 +272,18 @@ void setCursorHidden(bool hidden, bool wholeScreen, std::string& out) {
     }
 }
 
-bool viewWaitsForKey() {
-    return output.readingKeys && output.screen.holdsView;
+// The cursor as the read about to begin wants it, where no screen sent that already.
+void setCursorForRead() {
+    if (output.destination->overwrites() && output.cursorHidden != output.readingKeys) {
+        output.outgoing.clear();
+        setCursorHidden(output.readingKeys, false, output.outgoing);
+        writeOut(output.outgoing);
+    }
 }
 
 // Text written over whatever the terminal shows, from the cursor home.
-void overwriteWhole(int columns, std::string_view text, std::string& out) {
-    output.overwriter.start(columns);
+void overwriteWhole(const Window& window, std::string_view text, std::string& out) {
+    output.overwriter.start(window.lines, window.columns);
     output.overwriter.append(clearSequence, out);
     output.overwriter.append(text, out);
     output.overwriter.finish(out);
@@ -271,22 +292,22 @@ void overwriteWhole(int columns, std::string_view text, std::string& out) {
 // The drawing at a terminal that takes control sequences. A piece as it comes goes on where the
 // one before ended, unless it begins a screen, or there is no width to follow it by.
 void drawOverwriting(Drawing drawing, const Window& window, std::string& out) {
-    const bool whole = drawing == Drawing::whole || drawing == Drawing::wholeScrolled;
-    setCursorHidden(drawing != Drawing::sizeNotice && viewWaitsForKey(), whole, out);
+    const bool whole = drawing != Drawing::asItComes && drawing != Drawing::difference;
+    setCursorHidden(output.readingKeys, whole, out);
     switch (drawing) {
     case Drawing::asItComes:
         if (!window.sizeKnown || output.pending.find(clearSequence) != std::string::npos) {
-            output.overwriter.start(window.columns);
+            output.overwriter.start(window.lines, window.columns);
         }
         output.overwriter.append(output.pending, out);
         output.overwriter.finish(out);
         break;
     case Drawing::sizeNotice:
-        overwriteWhole(window.columns, noticeFor(window), out);
+        overwriteWhole(window, noticeFor(window), out);
         break;
     case Drawing::whole:
     case Drawing::wholeScrolled:
-        overwriteWhole(window.columns, output.screen.text, out);
+        overwriteWhole(window, output.screen.text, out);
         break;
     case Drawing::difference:
         appendDifference(output.shown, output.next, out);
@@ -321,7 +342,7 @@ void noteDrawn(Drawing drawing, const Window& window) {
     }
     if (drawing == Drawing::whole || drawing == Drawing::difference) {
         std::swap(output.shown, output.next);
-        output.overwriter.start(window.columns, output.shown.cursor());
+        output.overwriter.start(window.lines, window.columns, output.shown.cursor());
     } else {
         output.shown.forgetFrom(0);
     }
@@ -340,6 +361,24 @@ std::string echoOf(std::string_view typed) {
         }
     }
     return echo;
+}
+
+// A screen too long to keep, drawn again: the window's cells as its text left them, or in a
+// window of another size its last lines, from a line start.
+void redrawTooLongToKeep() {
+    const Window window = currentWindow();
+    if (!window.overwrites || !window.sizeKnown) {
+        return;
+    }
+    std::string_view lastLines = output.screen.tail;
+    if (output.screen.tailCut) {
+        const std::size_t lineEnd = lastLines.find('\n');
+        lastLines.remove_prefix(lineEnd == std::string_view::npos ? lastLines.size() : lineEnd + 1);
+    }
+    output.outgoing.clear();
+    setCursorHidden(output.readingKeys, true, output.outgoing);
+    output.overwriter.redraw(window.lines, window.columns, lastLines, output.outgoing);
+    writeOut(output.outgoing);
 }
 
 }  // namespace
@@ -389,12 +428,7 @@ void setUtf8() {
 void flushForRead(bool keyRead) {
     output.readingKeys = keyRead;
     flushOutput();
-    if (output.destination->overwrites() && output.cursorHidden != viewWaitsForKey() &&
-        !output.noticeShown) {
-        output.outgoing.clear();
-        setCursorHidden(viewWaitsForKey(), false, output.outgoing);
-        writeOut(output.outgoing);
-    }
+    setCursorForRead();
 }
 
 void noteTyped(std::string_view typed) {
@@ -429,11 +463,17 @@ void redrawScreen() {
         return;
     }
     output.shown.forgetFrom(0);
+    // A stop showed the cursor: it is hidden again, however the screen is drawn, or if it is
+    // not drawn at all.
+    output.cursorHidden = false;
     if (output.screen.kept) {
         output.pending = clearSequence;  // the screen again, from its start
         output.pending += output.screen.text;
         flushOutput();
+    } else {
+        redrawTooLongToKeep();
     }
+    setCursorForRead();
 }
 
 void useScreenOfSize(int lines, int columns) {

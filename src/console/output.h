@@ -12,8 +12,8 @@ void startOutput(std::string* captured);
 // Writes out what is still collected; a terminal gets its text attributes reset and its
 // cursor shown, so that the shell after the game inherits neither.
 void finishOutput();
-// Before a read: the screen goes out, with the terminal's cursor hidden where a view waits
-// for a key (the board's x stands for it) and shown at every other read.
+// Before a read: the screen goes out, with the terminal's cursor hidden at a read of one key,
+// whatever the screen (on the board its x stands for it), and shown at a line read.
 void flushForRead(bool keyRead);
 // What a read from the terminal brought. At a line read the terminal echoed it as it was
 // typed: it stays on the screen, under what follows.

@@ -180,10 +180,22 @@ private:
             while (stop < end && halfOfWide(row, stop)) {
                 ++stop;
             }
+            const int through = withNeighbour(row, stop);
             reach(row, start);
-            write(row, start, stop);
-            column = stop;
+            write(row, start, through);
+            column = through;
         }
+    }
+
+    // Where a run of cells ending before column ends once the character after it is taken in,
+    // both halves of a wide one: some glyphs (the board's discs in common fonts) reach a
+    // pixel into the next cell, which only writing that cell again clears. At the last column
+    // there is none.
+    int withNeighbour(int row, int column) const {
+        if (column >= next_.columns()) {
+            return column;
+        }
+        return std::min(next_.columns(), column + std::max(1, int{next_.cell(row, column).width}));
     }
 
     // From column on the next screen's row is blank: what the terminal still shows there is
@@ -200,11 +212,12 @@ private:
             return;
         }
         reach(row, column);
-        if (stop - column > static_cast<int>(eraseLine.size())) {
+        const int through = withNeighbour(row, stop);
+        if (through - column > static_cast<int>(eraseLine.size())) {
             out_ += eraseLine;
             afterText_ = false;
         } else {
-            write(row, column, stop);
+            write(row, column, through);
         }
     }
 
@@ -359,12 +372,20 @@ void appendDifference(const ScreenModel& shown, const ScreenModel& next, std::st
     Painter(shown, next, out).paint();
 }
 
-void Overwriter::start(int columns, const ScreenCursor& cursor) {
-    columns_ = columns;
-    if (columns > 0) {
-        // The row the text is on is all the breaking needs.
-        row_.reset(1, columns);
-        row_.placeCursor(ScreenCursor{0, cursor.column, cursor.wrapPending});
+void appendWhole(const ScreenModel& model, std::string& out) {
+    out += terminalModeResetSequence();
+    ScreenModel nothingKnown;
+    nothingKnown.reset(1, 1);
+    nothingKnown.forgetFrom(0);
+    Painter(nothingKnown, model, out).paint();
+}
+
+void Overwriter::start(int lines, int columns, const ScreenCursor& cursor) {
+    lines_ = std::max(lines, 0);
+    columns_ = std::max(columns, 0);
+    if (windowKnown()) {
+        window_.reset(lines, columns);
+        window_.placeCursor(cursor);
     }
     cutOff_.clear();
 }
@@ -385,10 +406,11 @@ void Overwriter::append(std::string_view text, std::string& out) {
             cutOff_.clear();
             out += eraseBelow;
         }
+        out += terminalModeResetSequence();
         out += "\x1b[H";
         out += eraseLine;
-        if (columns_ > 0) {
-            row_.placeCursor(ScreenCursor());
+        if (windowKnown()) {
+            window_.reset(lines_, columns_);
         }
         text.remove_prefix(at + clearSequence.size());
     }
@@ -396,19 +418,41 @@ void Overwriter::append(std::string_view text, std::string& out) {
 }
 
 void Overwriter::finish(std::string& out) {
+    if (windowKnown()) {
+        window_.write(cutOff_);  // cut off for good: the terminal shows a replacement for it
+    }
     out += cutOff_;
     cutOff_.clear();
     out += eraseBelow;
 }
 
+void Overwriter::redraw(int lines, int columns, std::string_view lastLines, std::string& out) {
+    if (lines != lines_ || columns != columns_ || !windowKnown()) {
+        layAtBottom(lines, columns, lastLines);
+    }
+    appendWhole(window_, out);
+}
+
+void Overwriter::layAtBottom(int lines, int columns, std::string_view lastLines) {
+    ScreenModel counted;
+    counted.reset(1, columns);
+    counted.write(lastLines);
+    const std::int64_t rows = counted.scrolledLines() + 1;
+    start(lines, columns);
+    if (rows < lines) {
+        window_.write(std::string(static_cast<std::size_t>(lines - rows), '\n'));
+    }
+    window_.write(lastLines);
+}
+
 void Overwriter::breakRow(std::string& out) {
     out += '\n';
     out += eraseLine;
-    row_.lay(U'\n');
+    window_.lay(U'\n');
 }
 
 void Overwriter::appendRow(std::string_view text, std::string& out) {
-    if (columns_ <= 0) {
+    if (!windowKnown()) {
         for (std::size_t end = text.find('\n'); end != std::string_view::npos;
              end = text.find('\n')) {
             out.append(text.substr(0, end + 1));
@@ -426,13 +470,13 @@ void Overwriter::appendRow(std::string_view text, std::string& out) {
             return;
         }
         // Where the terminal would wrap, the row is broken here, so that the next is erased.
-        if (character == U'\n' || row_.wrapsBefore(character)) {
+        if (character == U'\n' || window_.wrapsBefore(character)) {
             breakRow(out);
             if (character == U'\n') {
                 continue;
             }
         }
         out.append(text.substr(begin, at - begin));
-        row_.lay(character);
+        window_.lay(character);
     }
 }

@@ -12,6 +12,13 @@
 // screen its own way.
 constexpr std::string_view clearSequence = "\x1b[H\x1b[2J";
 
+// What puts the terminal into the state the screen model assumes, sent before every screen
+// written whole, whatever another program left: replace mode, origin mode off, the scroll
+// region the whole window, autowrap on, normal attributes, and ASCII in G0, shifted in where
+// the terminal takes that control. Never a full reset: terminals clear their scrollback and
+// reset their tab stops and colours with it.
+std::string_view terminalModeResetSequence();
+
 // The modes the terminal is in: as the program found it, set for line reads (echo, line
 // editing, Enter as a newline), or set for single keys (no echo, no line editing, Enter as
 // CR). Both of the program's own keep a newline written starting its line at the left,

@@ -479,4 +479,8 @@ void terminalRestore() {
     giveTerminalBack();
 }
 
+std::string_view terminalModeResetSequence() {
+    return "\x1b[4l\x1b[?6l\x1b[r\x1b[?7h\x1b[0m\x1b(B\x0f";
+}
+
 void terminalUtf8() {}

@@ -705,6 +705,11 @@ void terminalRestore() {
     restoreConsole();
 }
 
+// No SI: a console that does not know that control would show it as a glyph.
+std::string_view terminalModeResetSequence() {
+    return "\x1b[4l\x1b[?6l\x1b[r\x1b[?7h\x1b[0m\x1b(B";
+}
+
 void terminalUtf8() {
     saveState();
     if (saved.outputCodePage == 0 || saved.outputCodePage == CP_UTF8) {

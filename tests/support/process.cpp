@@ -65,6 +65,27 @@ bool sleepsIn(pid_t pid, long call) {
     return sleepingCall(pid, number, arguments) && number == call;
 }
 
+namespace {
+
+// Sleeping in a select(1, ...), which watches descriptor 0 alone; the fifth argument is the
+// time limit, "0x0" for none.
+bool sleepsInSelectOfInput(const long number, const std::string (&arguments)[5]) {
+#ifdef __linux__
+    const bool select = number == SYS_pselect6
+#ifdef SYS_select
+                        || number == SYS_select
+#endif
+        ;
+    return select && arguments[0] == "0x1";
+#else
+    (void)number;
+    (void)arguments;
+    return false;
+#endif
+}
+
+}  // namespace
+
 bool waitsForInput(pid_t pid) {
     long number = -1;
     std::string arguments[5];
@@ -75,16 +96,15 @@ bool waitsForInput(pid_t pid) {
     if (number == SYS_read) {
         return arguments[0] == "0x0";
     }
-    // select(1, ...) watches descriptor 0 alone; the fifth argument is the time limit.
-    const bool select = number == SYS_pselect6
-#ifdef SYS_select
-                        || number == SYS_select
 #endif
-        ;
-    return select && arguments[0] == "0x1" && arguments[4] == "0x0";
-#else
-    return false;
-#endif
+    return sleepsInSelectOfInput(number, arguments) && arguments[4] == "0x0";
+}
+
+bool waitsForTheRestOfAKey(pid_t pid) {
+    long number = -1;
+    std::string arguments[5];
+    return sleepingCall(pid, number, arguments) && sleepsInSelectOfInput(number, arguments) &&
+           arguments[4] != "0x0";
 }
 
 long peakResidentKb([[maybe_unused]] pid_t pid) {

@@ -28,6 +28,9 @@ bool sleepsIn(pid_t pid, long call);
 // select on it alone with no time limit (as it does on input left non-blocking). False where
 // that cannot be told.
 bool waitsForInput(pid_t pid);
+// True while the process sleeps in a select on its standard input alone with a time limit:
+// waiting for the rest of a key. False where that cannot be told.
+bool waitsForTheRestOfAKey(pid_t pid);
 // The peak resident memory of the program the process runs, in KB: of its own image only,
 // not of the process it was forked from. -1 where that cannot be told.
 long peakResidentKb(pid_t pid);

@@ -114,18 +114,27 @@ void addShellStandIn(int slave, int control) {
     close(joined[0]);
 }
 
+// How the child takes the terminal.
+struct ChildTerminal {
+    bool controlling = true;
+    int standInControl = -1;  // the shell stand-in's socket, for a shell's job
+    int errors = -1;          // the pipe for standard error; -1: the terminal
+};
+
 [[noreturn]] void startChild(int slave, const std::string& program, const std::string& workDir,
-                             const std::vector<std::string>& args, int standInControl) {
+                             const std::vector<std::string>& args, const ChildTerminal& terminal) {
     setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    if (standInControl >= 0) {
-        addShellStandIn(slave, standInControl);
+    if (terminal.controlling) {
+        ioctl(slave, TIOCSCTTY, 0);
+    }
+    if (terminal.standInControl >= 0) {
+        addShellStandIn(slave, terminal.standInControl);
     }
     // As a shell starts a program: a test may ignore SIGPIPE for itself.
     signal(SIGPIPE, SIG_DFL);
     dup2(slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
+    dup2(terminal.errors >= 0 ? terminal.errors : slave, STDERR_FILENO);
     if (slave > STDERR_FILENO) {
         close(slave);
     }
@@ -144,9 +153,7 @@ void addShellStandIn(int slave, int control) {
 
 }  // namespace
 
-PtySession::PtySession(const std::string& program, const std::string& workDir,
-                       const std::vector<std::string>& args, bool asShellJob)
-    : id_(++sessionsStarted) {
+void PtySession::openTerminal() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
         std::abort();
@@ -154,6 +161,12 @@ PtySession::PtySession(const std::string& program, const std::string& workDir,
     slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     resize(120, 250);
     tcgetattr(slave_, &startModes_);
+}
+
+PtySession::PtySession(const std::string& program, const std::string& workDir,
+                       const std::vector<std::string>& args, bool asShellJob)
+    : id_(++sessionsStarted) {
+    openTerminal();
     int control[2] = {-1, -1};
     if (asShellJob && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control) != 0) {
         std::abort();
@@ -164,7 +177,7 @@ PtySession::PtySession(const std::string& program, const std::string& workDir,
         if (asShellJob) {
             close(control[0]);
         }
-        startChild(slave_, program, workDir, args, control[1]);
+        startChild(slave_, program, workDir, args, {true, control[1], -1});
     }
     if (asShellJob) {
         close(control[1]);
@@ -172,6 +185,22 @@ PtySession::PtySession(const std::string& program, const std::string& workDir,
     }
     // The slave stays open here too, so the terminal's modes can be read after the program
     // has ended and its last output is never lost to a hang-up.
+}
+
+PtySession::PtySession(const std::string& program, const std::string& workDir, NotControlling)
+    : id_(++sessionsStarted) {
+    openTerminal();
+    int errors[2] = {-1, -1};
+    if (pipe2(errors, O_CLOEXEC) != 0) {
+        std::abort();
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(master_);
+        startChild(slave_, program, workDir, {}, {false, -1, errors[1]});
+    }
+    close(errors[1]);
+    errorsPipe_ = errors[0];
 }
 
 PtySession::~PtySession() {
@@ -185,6 +214,9 @@ PtySession::~PtySession() {
     close(slave_);
     if (shellControl_ >= 0) {
         close(shellControl_);
+    }
+    if (errorsPipe_ >= 0) {
+        close(errorsPipe_);
     }
 }
 
@@ -368,6 +400,25 @@ void PtySession::hangUp() {
     master_ = -1;
 }
 
+bool PtySession::revoke() {
+    const pid_t revoker = fork();
+    if (revoker == 0) {
+        // vhangup acts on the caller's controlling terminal, and signals its session, which
+        // is this process alone.
+        setsid();
+        if (ioctl(slave_, TIOCSCTTY, 0) != 0) {
+            _exit(2);
+        }
+        signal(SIGHUP, SIG_IGN);
+        _exit(vhangup() == 0 ? 0 : 1);
+    }
+    int raw = 0;
+    while (waitpid(revoker, &raw, 0) < 0 && errno == EINTR) {
+    }
+    const ExitStatus status = exitStatusOf(raw);
+    return status.exited && status.code == 0;
+}
+
 void PtySession::makeNonBlocking() const {
     fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
 }
@@ -395,6 +446,16 @@ ExitStatus PtySession::wait(int timeoutMs) {
     }
     readAllWritten(5000);
     readAvailable(0);
+    if (reaped_ && errorsPipe_ >= 0) {
+        // The program has ended: its end of the pipe is closed.
+        char chunk[4096];
+        ssize_t got = 0;
+        while ((got = read(errorsPipe_, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR)) {
+            errors_.append(chunk, static_cast<std::size_t>(got > 0 ? got : 0));
+        }
+        close(errorsPipe_);
+        errorsPipe_ = -1;
+    }
     return status_;
 }
 

@@ -22,6 +22,12 @@ public:
     // (Ctrl-Z) stop it: the system ignores one sent to a group that no shell looks after.
     PtySession(const std::string& program, const std::string& workDir,
                const std::vector<std::string>& args = {}, bool asShellJob = false);
+    // Starts program with the new pseudo-terminal as its standard input and output but not as
+    // its controlling terminal (as with `reversi </dev/pts/5 >/dev/pts/5` from another one):
+    // in a session of its own that has none, so no hang-up signal reaches it from there. Its
+    // standard error goes to a pipe (errors()).
+    struct NotControlling {};
+    PtySession(const std::string& program, const std::string& workDir, NotControlling);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -78,11 +84,18 @@ public:
     // Closes the terminal's other side, as when its window is closed or its connection lost:
     // the program's terminal hangs up. Its output is lost from then on.
     void hangUp();
+    // Revokes the terminal, as vhangup does at a log-out: every descriptor open on it, the
+    // program's too, reads as ended and writes nothing from then on. For a terminal that is no
+    // session's controlling terminal (NotControlling); false where the system does not allow
+    // it (vhangup needs CAP_SYS_TTY_CONFIG).
+    bool revoke();
     // Makes the terminal non-blocking, as a program run before at the same terminal may leave
     // it: the flag belongs to the open terminal, which every program started on it shares.
     void makeNonBlocking() const;
     // Waits for the program to end, reading its output meanwhile, to its very last byte.
     ExitStatus wait(int timeoutMs = 5000);
+    // What the program wrote to its standard error, once it has ended (NotControlling only).
+    const std::string& errors() const { return errors_; }
     // Waits until the program has stopped (Ctrl-Z), reading its output meanwhile; true when it
     // has. It stays stopped until it gets SIGCONT.
     bool waitStopped(int timeoutMs = 5000);
@@ -92,6 +105,8 @@ public:
 
 private:
     enum class Read { any, key, line };
+    // Opens the pseudo-terminal, 120 lines by 250 columns, and notes its modes.
+    void openTerminal();
     bool waitForRead(Read kind, int timeoutMs);
     bool blockedInRead(Read kind) const;
     // Reads until everything the program has written so far has arrived; false when the
@@ -114,6 +129,8 @@ private:
     std::uint64_t id_;
     bool reaped_ = false;
     ExitStatus status_;
+    int errorsPipe_ = -1;
+    std::string errors_;
     std::string output_;
     std::size_t mark_ = 0;
     long readsBeforeSend_ = -1;

@@ -41,9 +41,17 @@ std::string passScreen(const Score& first, const Score& second, const Rows& rows
 std::string finishedScreen(const Rows& rows, const std::string& winnerLine, const Score& first,
                            const Score& second);
 
+// What sets the terminal's modes as the game draws in them, whatever another program left:
+// replace mode, origin mode off, the whole window to scroll, autowrap on, plain attributes,
+// and ASCII in G0, shifted in (not on Windows, whose console may show the SI as a glyph).
+#ifdef _WIN32
+inline const std::string terminalModesSet = "\x1b[4l\x1b[?6l\x1b[r\x1b[?7h\x1b[0m\x1b(B";
+#else
+inline const std::string terminalModesSet = "\x1b[4l\x1b[?6l\x1b[r\x1b[?7h\x1b[0m\x1b(B\x0f";
+#endif
 // How the game begins a screen at a terminal, where it overwrites the last one instead of
-// clearing the display: the cursor home, and the first line erased.
-inline const std::string screenStartAtTerminal = "\x1b[H\x1b[K";
+// clearing the display: the modes set, the cursor home, and the first line erased.
+inline const std::string screenStartAtTerminal = terminalModesSet + "\x1b[H\x1b[K";
 // The terminal's cursor hidden while a board waits for a key (its x is the cursor), and shown.
 inline const std::string hideCursor = "\x1b[?25l";
 inline const std::string showCursor = "\x1b[?25h";

@@ -1,8 +1,7 @@
 // A terminal emulator for tests: as much of one as the game's output needs.
 #include "terminal_emulator.h"
 
-#include "console/character_width.h"
-#include "console/screen_model.h"
+#include "terminal_text.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -18,9 +17,13 @@ void TerminalEmulator::feed(const std::string& input, bool newlineAsCrLf) {
     while (k < bytes.size()) {
         const char byte = bytes[k];
         if (byte == '\x1b') {
-            if (k + 1 >= bytes.size()) {
+            if (k + 1 >= bytes.size() || (bytes[k + 1] == '(' && k + 2 >= bytes.size())) {
                 partial_ = bytes.substr(k);
                 return;
+            }
+            if (bytes[k + 1] == '(' && bytes[k + 2] == 'B') {
+                k += 3;  // ASCII into G0, the only set this terminal has
+                continue;
             }
             if (bytes[k + 1] != '[') {
                 ADD_FAILURE() << "an escape sequence the game does not send: "
@@ -56,18 +59,21 @@ void TerminalEmulator::feed(const std::string& input, bool newlineAsCrLf) {
             if (!wrapPending_) {
                 column_ = std::min(columns_ - 1, (column_ / 8 + 1) * 8);
             }
+        } else if (byte == '\x0f') {
+            // Shift in: G0, which holds ASCII, is in use, as it always is here.
         } else if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) {
             ADD_FAILURE() << "a control character the game does not send: "
                           << static_cast<int>(byte);
         } else {
-            std::size_t at = k;
-            char32_t character = 0;
-            if (!takeCharacter(bytes, at, character)) {
+            const TerminalCharacter character = readTerminalCharacter(bytes, k);
+            if (character.kind == TerminalCharacter::unfinished) {
                 partial_ = bytes.substr(k);
                 return;
             }
-            put(bytes.substr(k, at - k), characterWidth(character));
-            k = at;
+            put(character.kind == TerminalCharacter::whole ? bytes.substr(k, character.length)
+                                                           : utf8Of(replacementCode),
+                terminalWidth(character.code));
+            k += character.length;
             continue;
         }
         ++k;
@@ -152,12 +158,18 @@ int TerminalEmulator::parameter(const std::string& parameters, std::size_t index
 void TerminalEmulator::control(const std::string& parameters, char final) {
     const auto clampColumn = [this](int column) { return std::clamp(column, 0, columns_ - 1); };
     const auto clampLine = [this](int line) { return std::clamp(line, 0, lines_ - 1); };
-    if (!parameters.empty() && parameters[0] == '?') {
-        if (parameters == "?25" && (final == 'l' || final == 'h')) {
-            cursorVisible_ = final == 'h';
-        } else {
-            ADD_FAILURE() << "a mode the game does not set: " << parameters << final;
-        }
+    // The modes this terminal is always in may be set again (origin mode off, autowrap on,
+    // replace mode); the others are not emulated.
+    const std::string mode = parameters + final;
+    if (mode == "?25l" || mode == "?25h") {
+        cursorVisible_ = final == 'h';
+        return;
+    }
+    if (mode == "?6l" || mode == "?7h" || mode == "4l") {
+        return;
+    }
+    if (!parameters.empty() && (parameters[0] == '?' || final == 'h' || final == 'l')) {
+        ADD_FAILURE() << "a mode the game does not set: " << mode;
         return;
     }
     const int first = parameter(parameters, 0, 0);
@@ -204,6 +216,15 @@ void TerminalEmulator::control(const std::string& parameters, char final) {
         return;
     case 'm':
         return;
+    case 'r':
+        // The scroll region set to the whole window, the only one emulated; the cursor goes
+        // home with it.
+        if (!parameters.empty()) {
+            ADD_FAILURE() << "a scroll region the game does not set: " << parameters;
+        }
+        line_ = 0;
+        column_ = 0;
+        break;
     default:
         ADD_FAILURE() << "a control sequence the game does not send: " << parameters << final;
         return;

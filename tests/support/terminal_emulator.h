@@ -1,7 +1,9 @@
 // A terminal as the game's output meets it: a window of cells that the bytes are fed into, so
 // a test can see what a user sees whatever way the game chose to draw it. It acts on all the
 // game sends (characters with their widths, autowrap, CR, LF, BS, tab, cursor moves, erasing,
-// the cursor shown or hidden) and fails the test on any other control sequence.
+// the cursor shown or hidden, the modes it is always in set again) and fails the test on any
+// other control sequence. Its UTF-8 and widths are the tests' own (terminal_text.h): a byte
+// that begins no whole character is one U+FFFD cell.
 #pragma once
 
 #include <string>
