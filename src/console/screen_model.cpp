@@ -55,11 +55,15 @@ void ScreenModel::reset(int rows, int columns) {
         cells_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
                       ScreenCell());
         rowEnds_.assign(static_cast<std::size_t>(rows), 0);
+        rowLines_.assign(static_cast<std::size_t>(rows), -1);
     } else {
-        // Only what was written: a key's screen on a big window stays cheap.
-        for (int row = 0; row < rows_; ++row) {
+        // Only what was written: a key's screen on a big window stays cheap. Rows that went
+        // round in a scroll may hold a line's index below the rows in use.
+        const int written = scrolled_ > 0 ? rows_ : rowsInUse_;
+        for (int row = 0; row < written; ++row) {
             std::fill_n(&at(row, 0), rowEnd(row), ScreenCell());
             rowEnds_[slot(row)] = 0;
+            rowLines_[slot(row)] = -1;
         }
     }
     top_ = 0;
@@ -68,7 +72,6 @@ void ScreenModel::reset(int rows, int columns) {
     marks_.clear();
     cursor_ = ScreenCursor();
     scrolled_ = 0;
-    rowLines_.assign(static_cast<std::size_t>(rows_), -1);
     rowsInUse_ = 0;
     laidText_.clear();
     laidLines_.clear();
