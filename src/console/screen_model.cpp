@@ -112,16 +112,16 @@ void ScreenModel::layOut(int rows, int columns, std::string_view text) {
         reset(rows, columns);
     }
     for (std::size_t at = 0;;) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        const std::string_view line = text.substr(at, end - at);
         const std::size_t index = laidLines_.size();
         const int row = cursor_.row;
-        if (keeps(index, line)) {
+        std::size_t end = keptLineEnd(index, text, at);
+        if (end != std::string_view::npos) {
             const LaidLine& earlier = earlierLines_[index];
             cleanRows(earlier.row);
             cleanFrom_ = earlier.after.row + 1;
             cursor_ = earlier.after;
         } else {
+            end = std::min(text.find('\n', at), text.size());
             // The row is blanked before anything: a line that writes nothing leaves it blank,
             // even where its line feed scrolls it up.
             layingLine_ = static_cast<int>(index);
@@ -132,7 +132,7 @@ void ScreenModel::layOut(int rows, int columns, std::string_view text) {
         if (scrolled_ == 0) {
             LaidLine& laid = laidLines_.emplace_back();
             laid.begin = at;
-            laid.length = line.size();
+            laid.length = end - at;
             laid.row = row;
             laid.after = cursor_;
         }
@@ -157,22 +157,29 @@ void ScreenModel::layOut(int rows, int columns, std::string_view text) {
     }
 }
 
-// The line of this index, laid out by the last layout, starting on the cursor's row, its rows
-// not written since by anything else, and the same.
-bool ScreenModel::keeps(std::size_t index, std::string_view line) const {
+// Where the line of text from at ends, when the last layout laid out the same line of this
+// index, starting on the cursor's row, its rows not written since by anything else; npos when
+// it did not.
+std::size_t ScreenModel::keptLineEnd(std::size_t index, std::string_view text,
+                                     std::size_t at) const {
+    constexpr std::size_t none = std::string_view::npos;
     if (scrolled_ > 0 || index >= earlierLines_.size()) {
-        return false;
+        return none;
     }
     const LaidLine& earlier = earlierLines_[index];
-    if (earlier.row != cursor_.row || earlier.length != line.size()) {
-        return false;
+    const std::size_t end = at + earlier.length;
+    if (earlier.row != cursor_.row || end > text.size() ||
+        (end < text.size() && text[end] != '\n')) {
+        return none;
     }
     for (int row = earlier.row; row <= earlier.after.row; ++row) {
         if (rowLines_[slot(row)] != static_cast<int>(index)) {
-            return false;
+            return none;
         }
     }
-    return std::string_view(earlierText_).substr(earlier.begin, earlier.length) == line;
+    const std::string_view line = text.substr(at, earlier.length);
+    return std::string_view(earlierText_).substr(earlier.begin, earlier.length) == line ? end
+                                                                                        : none;
 }
 
 bool ScreenModel::sameLaidRow(int row, const ScreenModel& other) const {

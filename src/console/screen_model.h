@@ -118,7 +118,7 @@ private:
     void dropUnusedMarks();
     void takeRow(int row);
     void cleanRows(int end);
-    bool keeps(std::size_t index, std::string_view line) const;
+    std::size_t keptLineEnd(std::size_t index, std::string_view text, std::size_t at) const;
     void layCharacters(std::string_view text, std::size_t from, std::size_t to);
 
     int rows_ = 0;
