@@ -308,6 +308,8 @@ TEST(screen_model_test, a_difference_writes_the_character_after_each_changed_run
         {8, "ab\u25a0", "ab", "\x1b[D  \b\b"},
         {3, "ab\u25a0", "ab", "\r\x1b[2C \r\x1b[2C"},
         {8, "ab\u25a0 \u25a0", "ab", "\x1b[3D\x1b[K"},
+        // A run and its neighbour, then a blank that stays, then a cell that went away.
+        {8, "ab\u25a0  c", "ab\u25a1", "\x1b[4D\u25a1    \b\b\b\b"},
     };
     for (const NeighbourCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.shown) + " then " + testing::PrintToString(c.next) +
