@@ -94,6 +94,9 @@ TEST(screen_model_test, the_screen_model_lays_text_out_as_a_terminal_does) {
           "A\ufffd\ufffd\ufffd"
           "x"},
          {0, 7, false}},
+        // and cut short by the end of the text, the rest of the character never coming:
+        {1, 6, "ab\xe2\x94", {"ab\ufffd\ufffd"}, {0, 4, false}},
+        {1, 8, "ab\xf0\x9f\x98", {"ab\ufffd\ufffd\ufffd"}, {0, 5, false}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns));
