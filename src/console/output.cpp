@@ -252,8 +252,7 @@ DrawingFacts factsFor(const Window& window) {
     facts.holdsView = screen.holdsView;
     facts.noticeShown = output.noticeShown;
     if (window.atScreen && window.sizeKnown) {
-        output.next.reset(window.lines, window.columns);
-        output.next.write(screen.text);
+        output.next.layOut(window.lines, window.columns, screen.text);
         facts.frameFits = screen.frameColumns <= static_cast<std::size_t>(window.columns);
         facts.tallerThanWindow = output.next.scrolledLines() > 0;
         const ScreenModel& shown = output.shown;

@@ -113,9 +113,14 @@ public:
         : shown_(shown), next_(next), out_(out), at_(shown.cursor()), known_(shown.cursorKnown()) {}
 
     void paint() {
-        for (int row = 0; row < next_.rows(); ++row) {
+        // Below the rows in use a row known is blank in both.
+        const int inUse = std::max(next_.rowsInUse(), shown_.rowsInUse());
+        const int end = shown_.allKnown() ? inUse : next_.rows();
+        for (int row = 0; row < end; ++row) {
             if (shown_.rowKnown(row)) {
-                paintChanges(row);
+                if (row < inUse && !next_.sameLaidRow(row, shown_)) {
+                    paintChanges(row);
+                }
             } else if (blankFrom(row)) {
                 moveTo(row, 0);
                 out_ += eraseBelow;
