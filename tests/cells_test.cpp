@@ -386,10 +386,11 @@ private:
     VtermScreen screen_;
 };
 
-// Lines of text with their numbers, more than 1 MiB of them.
+// Lines of text with their numbers, a little more than 2 MiB of them: more than the game keeps
+// of a screen's text, and its last part cut just before the end.
 std::string numberedLines() {
     std::string text;
-    for (int line = 1; text.size() <= (std::size_t{3} << 19); ++line) {
+    for (int line = 1; text.size() <= (std::size_t{2} << 20) + 1000; ++line) {
         text += "line " + std::to_string(line) + " of a help longer than a screen is kept\n";
     }
     return text;

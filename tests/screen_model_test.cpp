@@ -94,6 +94,9 @@ TEST(screen_model_test, the_screen_model_lays_text_out_as_a_terminal_does) {
           "A\ufffd\ufffd\ufffd"
           "x"},
          {0, 7, false}},
+        // and cut short by the end of the text, the rest of the character never coming:
+        {1, 6, "ab\xe2\x94", {"ab\ufffd\ufffd"}, {0, 4, false}},
+        {1, 8, "ab\xf0\x9f\x98", {"ab\ufffd\ufffd\ufffd"}, {0, 5, false}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns));
@@ -476,6 +479,8 @@ TEST(screen_model_test, a_difference_writes_the_character_after_each_changed_run
         {8, "ab\u25a0", "ab", "\x1b[D  \b\b"},
         {3, "ab\u25a0", "ab", "\r\x1b[2C \r\x1b[2C"},
         {8, "ab\u25a0 \u25a0", "ab", "\x1b[3D\x1b[K"},
+        // A run and its neighbour, then a blank that stays, then a cell that went away.
+        {8, "ab\u25a0  c", "ab\u25a1", "\x1b[4D\u25a1    \b\b\b\b"},
     };
     for (const NeighbourCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.shown) + " then " + testing::PrintToString(c.next) +

@@ -88,8 +88,9 @@ void ScreenModel::layCharacters(std::string_view text, std::size_t from, std::si
     for (std::size_t at = from; at < to;) {
         char32_t character = 0;
         if (!takeCharacter(text, at, character)) {
-            character = replacementCharacter;  // cut off at the end: the terminal shows one
-            at = text.size();
+            // Cut off at the end of the text: no byte of it begins a whole character.
+            character = replacementCharacter;
+            ++at;
         }
         lay(character);
     }
