@@ -150,13 +150,7 @@ TEST(cells_test, the_size_notice_fits_from_30_to_45_columns) {
     const std::string notice = "Make the terminal at least 28 lines by 44 columns";
     for (int columns = 30; columns <= 45; ++columns) {
         SCOPED_TRACE(columns);
-        resetProgramState();
-        Player1.name = "Ann";
-        Player2.name = "Bob";
-        gamesize = 20;
-        make(20);
-        map(20);
-        markLegalSquares();
+        startNewGame(20, "Ann", "Bob");
         VtermOfSize terminal(24, columns);
         // A board first, so that the notice has old cells to leave nothing of.
         print(std::string(static_cast<std::size_t>(columns), '-') + "\n" +
