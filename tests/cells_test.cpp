@@ -355,7 +355,7 @@ public:
         : game_(reversiBinary(), writtenFirst(help), {}, true), screen_(lines, columns) {
         game_.resize(lines, columns);
         game_.send("2\n");
-        EXPECT_TRUE(game_.waitForKeyRead(20000));
+        EXPECT_TRUE(game_.waitForKeyRead());
         screen_.feed(game_.takeOutput());
     }
 

@@ -536,7 +536,7 @@ TEST(reliability_test, games_ending_at_the_same_moment_each_leave_one_whole_reco
             players.emplace_back([&runs, &dir, k] {
                 const std::string id = std::to_string(k);
                 runs[static_cast<std::size_t>(k)] = runPiped(
-                    reversiBinary(), dir.path(), "1\n2\n2\np" + id + "\nq" + id + "\nx4\n", 20000);
+                    reversiBinary(), dir.path(), "1\n2\n2\np" + id + "\nq" + id + "\nx4\n");
             });
         }
         for (std::thread& player : players) {
@@ -566,9 +566,8 @@ const std::string exitScreen = mainMenu + clearSequence;
 TEST(reliability_test, a_one_megabyte_name_plays_a_whole_game_and_is_recorded_whole) {
     TempWorkDir dir;
     const std::string name(std::size_t{1} << 20, 'n');
-    const PipedRun run =
-        runPiped(reversiBinary(), dir.path(),
-                 "1\n4\n2\n" + name + "\nBob\n" + wholeFourByFourKeys + "x4\n", 20000);
+    const PipedRun run = runPiped(reversiBinary(), dir.path(),
+                                  "1\n4\n2\n" + name + "\nBob\n" + wholeFourByFourKeys + "x4\n");
     expectEndedNormally(run.status);
     EXPECT_NE(run.output.find(clearSequence + name + " turn :\n"), std::string::npos);
     EXPECT_NE(run.output.find("Game Finished\nBob win !\n" + name + " scores :6\nBob scores :10\n"),
@@ -598,7 +597,7 @@ TEST(reliability_test, a_one_megabyte_line_at_a_numeric_prompt_is_one_refused_en
             SCOPED_TRACE(std::string(prompt.where) + ", a line of " + filler);
             TempWorkDir dir;
             const PipedRun run =
-                runPiped(reversiBinary(), dir.path(), prompt.before + line + prompt.after, 20000);
+                runPiped(reversiBinary(), dir.path(), prompt.before + line + prompt.after);
             expectEndedNormally(run.status);
             EXPECT_NE(run.output.find(prompt.shown), std::string::npos);
             EXPECT_TRUE(endsWith(run.output, exitScreen));
@@ -724,7 +723,7 @@ long peakMemoryAfterPresses(const std::string& setUp, int presses) {
     TempWorkDir dir;
     PipedProgram game(reversiBinary(), dir.path());
     game.give(setUp + std::string(static_cast<std::size_t>(presses), 'd'));
-    EXPECT_TRUE(game.waitForRead(20000)) << "the game did not come to wait for more keys";
+    EXPECT_TRUE(game.waitForRead()) << "the game did not come to wait for more keys";
     const long peakKb = game.peakMemoryKb();
     const PipedRun played = game.finish();
     expectEndedNormally(played.status);
@@ -769,7 +768,7 @@ TEST(reliability_test, a_ten_megabyte_help_file_and_a_binary_one_are_shown_whole
         SCOPED_TRACE(content.size() == text.size() ? "text" : "binary");
         TempWorkDir dir;
         writeFile("Help.txt", content);
-        const PipedRun run = runPiped(reversiBinary(), dir.path(), "2\nx4\n", 20000);
+        const PipedRun run = runPiped(reversiBinary(), dir.path(), "2\nx4\n");
         expectEndedNormally(run.status);
         EXPECT_NE(run.output.find(clearSequence + shown + clearSequence + mainMenu),
                   std::string::npos);
@@ -785,7 +784,7 @@ TEST(reliability_test, a_history_of_a_hundred_thousand_records_is_shown_in_full)
         history += recordText({winner, robat, 8, winner + " win !", 40, 24, "2024-01-01 12:00:00"});
     }
     writeFile("GameHistory.txt", history);
-    const PipedRun run = runPiped(reversiBinary(), dir.path(), "3\n1\nx4\n", 20000);
+    const PipedRun run = runPiped(reversiBinary(), dir.path(), "3\n1\nx4\n");
     expectEndedNormally(run.status);
     EXPECT_NE(run.output.find(clearSequence + history + clearSequence + mainMenu),
               std::string::npos);
@@ -993,7 +992,7 @@ private:
 
 // The game sleeps between its tries of another program's lock (it then waits in no read):
 // waited for in its system calls, reading its output meanwhile.
-bool waitsOnTheLock(PtySession& game, int timeoutMs = 5000) {
+bool waitsOnTheLock(PtySession& game, int timeoutMs = eventTimeoutMs) {
     return game.waitUntil(
         [&game](const std::string&) {
 #ifdef SYS_nanosleep
@@ -1070,8 +1069,8 @@ TEST(reliability_test, a_history_held_by_another_program_for_good_is_told_not_wr
     // that what it then says stays on screen: each game waits for a key typed after that.
     ending.send("x");
     deleting.send("x");
-    ASSERT_TRUE(waitsForAKeyWithNothingTyped(ending, 20000));
-    ASSERT_TRUE(waitsForAKeyWithNothingTyped(deleting, 20000));
+    ASSERT_TRUE(waitsForAKeyWithNothingTyped(ending, eventTimeoutMs));
+    ASSERT_TRUE(waitsForAKeyWithNothingTyped(deleting, eventTimeoutMs));
     // Over the 10 s each slept between its tries of the lock rather than trying all the time:
     // under 1% of that in CPU time.
     const long used[] = {cpuTicks(ending.pid()) - before[0], cpuTicks(deleting.pid()) - before[1]};
@@ -1205,7 +1204,7 @@ TEST(reliability_test, memory_does_not_grow_with_the_size_of_the_help_file) {
                         {"-c", "exec " + shellWord(reversiBinary()) + " >/dev/null"});
         game.send("2\n");
         // The whole text shown: the game waits in the pause after it.
-        ASSERT_TRUE(game.waitForKeyRead(20000));
+        ASSERT_TRUE(game.waitForKeyRead());
         peakKb[run] = peakResidentKb(game.pid());
         game.send("x4\n");
         expectEndedNormally(game.wait());
@@ -1231,7 +1230,7 @@ TEST(reliability_test, files_used_again_and_again_never_use_up_the_descriptors) 
     for (std::size_t round = 0; round < rounds; ++round) {
         script += "2\nx1\n2\n2\nAnn\nBob\nx3\n1\nx3\n2\nx";
     }
-    const PipedRun run = runPiped(game, dir.path(), script + "4\n", 20000);
+    const PipedRun run = runPiped(game, dir.path(), script + "4\n");
     expectEndedNormally(run.status);
     EXPECT_EQ(countOccurrences(run.output, "Help text\n"), rounds);
     EXPECT_EQ(countOccurrences(run.output, " DRAW !\n"), rounds);
@@ -1378,7 +1377,7 @@ TEST(reliability_test, output_to_a_terminal_that_takes_nothing_waits_without_spi
         ASSERT_GE(before, 0);
         // Under 1% of the 2 s.
         EXPECT_LT(used * 1000 / sysconf(_SC_CLK_TCK), 20) << used << " ticks in 2 s";
-        ASSERT_TRUE(game.waitForKeyRead(20000));
+        ASSERT_TRUE(game.waitForKeyRead());
         // Broken into rows of the window's width, each erased as it begins: every letter once.
         const std::string& shown = game.output();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), 'q'), 1 << 20);

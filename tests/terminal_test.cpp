@@ -275,7 +275,7 @@ TEST(terminal_test, a_screen_too_long_to_keep_is_shown_to_its_end_and_the_next_o
     ASSERT_TRUE(game.waitForLineRead());
     game.resize(24, 80);
     game.send("2\n");
-    ASSERT_TRUE(game.waitForKeyRead(20000));
+    ASSERT_TRUE(game.waitForKeyRead());
     EXPECT_NE(game.output().find("the last line\r\n"), std::string::npos);
     game.send("x");
     ASSERT_TRUE(game.waitForLineRead());
@@ -962,7 +962,7 @@ TEST(terminal_test, the_cursor_is_hidden_at_every_key_wait_and_shown_at_the_next
         ASSERT_TRUE(game.waitForLineRead());
         EXPECT_FALSE(cursorHiddenAfter(game.output()));
         game.send(c.keys);
-        ASSERT_TRUE(game.waitForKeyRead(20000));
+        ASSERT_TRUE(game.waitForKeyRead());
         EXPECT_TRUE(cursorHiddenAfter(game.output()));
         game.takeOutput();
         const long writes = finishedWrites(game.pid());

@@ -35,14 +35,14 @@ public:
     void give(const std::string& input);
     // Waits until the program has taken all of the input given and sleeps in a read for
     // more. Linux only: false elsewhere, and when the program has ended or the time is up.
-    bool waitForRead(int timeoutMs = 5000);
+    bool waitForRead(int timeoutMs = eventTimeoutMs);
     // The standard output collected so far: after waitForRead, all written before the read.
     const std::string& output() const { return run_.output; }
     // The program's peak resident memory so far in KB; -1 where that cannot be told.
     long peakMemoryKb() const { return peakResidentKb(pid_); }
     // Ends the input once all of it is written, collects the output until the program has
     // closed it, and collects its exit status.
-    PipedRun finish(int timeoutMs = 5000);
+    PipedRun finish(int timeoutMs = eventTimeoutMs);
 
 private:
     // Writes what input it can and reads what output has come, waiting at most pollMs.
@@ -67,4 +67,4 @@ private:
 // Runs program in folder workDir, feeds it input and then the end of input, and collects its
 // output until it ends.
 PipedRun runPiped(const std::string& program, const std::string& workDir, const std::string& input,
-                  int timeoutMs = 5000);
+                  int timeoutMs = eventTimeoutMs);

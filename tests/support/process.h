@@ -5,6 +5,11 @@
 #include <string>
 #include <sys/types.h>
 
+// How long a test waits for an event of a program it runs (a read, its output, its end) before
+// it fails. A test that passes never waits it out; on a loaded machine a game built with the
+// sanitizers has taken more than five seconds to reach its first read.
+constexpr int eventTimeoutMs = 30000;
+
 struct ExitStatus {
     bool exited = false;  // ended by exit(); otherwise killed by signal (or still running)
     int code = -1;        // exit status when exited

@@ -295,7 +295,7 @@ bool PtySession::waitForRead([[maybe_unused]] Read kind, int timeoutMs) {
     settle(100, timeoutMs);
 #endif
     // It shows all it has to before it waits; the terminal hands that on a little later.
-    return readAllWritten(5000) && !reapIfEnded();
+    return readAllWritten(eventTimeoutMs) && !reapIfEnded();
 }
 
 bool PtySession::waitForRead(int timeoutMs) {
@@ -444,7 +444,7 @@ ExitStatus PtySession::wait(int timeoutMs) {
         }
         readAvailable(2);  // a program that has ended sends nothing more to wake the poll
     }
-    readAllWritten(5000);
+    readAllWritten(eventTimeoutMs);
     readAvailable(0);
     if (reaped_ && errorsPipe_ >= 0) {
         // The program has ended: its end of the pipe is closed.

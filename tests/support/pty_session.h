@@ -43,22 +43,23 @@ public:
 
     // Reads the program's output until text has appeared after the point of the last
     // waitFor/takeOutput, or the time is up; true when it appeared.
-    bool waitFor(const std::string& text, int timeoutMs = 5000);
+    bool waitFor(const std::string& text, int timeoutMs = eventTimeoutMs);
     // Reads the program's output until ready(the output since the mark) holds, or the time is
     // up; true when it held. The mark stays where it is.
-    bool waitUntil(const std::function<bool(const std::string&)>& ready, int timeoutMs = 5000);
+    bool waitUntil(const std::function<bool(const std::string&)>& ready,
+                   int timeoutMs = eventTimeoutMs);
     // Waits until the program is blocked reading the terminal with everything typed so far
     // taken, in a read that came after the one which took the last bytes sent, then reads all
     // it printed before that: the screen it waits on is whole in output(). False when the
     // program ended or the time was up. Linux only; elsewhere it waits for the output to
     // settle.
-    bool waitForRead(int timeoutMs = 5000);
+    bool waitForRead(int timeoutMs = eventTimeoutMs);
     // The same for a read of a single key, with the terminal in key mode. A key typed before
     // that could land between two key reads, while the terminal is back in line mode, and be
     // echoed.
-    bool waitForKeyRead(int timeoutMs = 5000);
+    bool waitForKeyRead(int timeoutMs = eventTimeoutMs);
     // The same for a read of a line, with the terminal in line mode.
-    bool waitForLineRead(int timeoutMs = 5000);
+    bool waitForLineRead(int timeoutMs = eventTimeoutMs);
     // All output since the program started.
     const std::string& output() const { return output_; }
     // The output since the last call (or since the start), and marks the point.
@@ -93,12 +94,12 @@ public:
     // it: the flag belongs to the open terminal, which every program started on it shares.
     void makeNonBlocking() const;
     // Waits for the program to end, reading its output meanwhile, to its very last byte.
-    ExitStatus wait(int timeoutMs = 5000);
+    ExitStatus wait(int timeoutMs = eventTimeoutMs);
     // What the program wrote to its standard error, once it has ended (NotControlling only).
     const std::string& errors() const { return errors_; }
     // Waits until the program has stopped (Ctrl-Z), reading its output meanwhile; true when it
     // has. It stays stopped until it gets SIGCONT.
-    bool waitStopped(int timeoutMs = 5000);
+    bool waitStopped(int timeoutMs = eventTimeoutMs);
     pid_t pid() const { return pid_; }
     // A number no other session of this test process has: a pid may be used again.
     std::uint64_t id() const { return id_; }
