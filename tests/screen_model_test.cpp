@@ -323,4 +323,46 @@ TEST(screen_model_test, a_difference_writes_the_character_after_each_changed_run
     }
 }
 
+struct UnknownRowsCase {
+    const char* what;
+    int lines;
+    std::string shown;
+    int knownRows;  // the rows of shown still known, the cursor not
+    std::string next;
+    std::string difference;
+};
+
+// Rows the model does not know are drawn whole, each erased as it begins; from the first of
+// them below which the next screen is blank, one erase takes the rest of the window.
+TEST(screen_model_test, a_difference_draws_unknown_rows_whole_and_erases_below_them_once) {
+    const std::vector<UnknownRowsCase> cases = {
+        {"nothing known, nothing to show", 4, "one\ntwo\n", 0, "", "\x1b[H\x1b[J"},
+        {"nothing known", 4, "one\ntwo\n", 0, "one\n", "\x1b[H\x1b[Kone\n\x1b[J"},
+        {"the rows below the known ones blank", 4, "one\ntwo\nsix\n", 1, "one\n", "\x1b[2H\x1b[J"},
+        {"a row of text among them", 4, "one\ntwo\nsix\n", 1, "one\n\nsix\n",
+         "\x1b[2H\x1b[K\n\x1b[Ksix\n\x1b[J"},
+        {"text on the last row", 4, "one\ntwo\n", 1, "one\n\n\nend",
+         "\x1b[2H\x1b[K\n\x1b[K\n\x1b[Kend"},
+    };
+    for (const UnknownRowsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenModel shown = modelOf(c.shown, c.lines, 10);
+        shown.forgetFrom(c.knownRows);
+        const ScreenModel next = modelOf(c.next, c.lines, 10);
+        std::string difference;
+        appendDifference(shown, next, difference);
+        EXPECT_EQ(difference, c.difference);
+        // What the unknown rows show, and where the cursor is, makes no difference.
+        TerminalEmulator terminal(c.lines, 10);
+        terminal.feed(c.shown, true);
+        for (int row = c.knownRows; row < c.lines; ++row) {
+            terminal.feed("\x1b[" + std::to_string(row + 1) + "H??????????", true);
+        }
+        terminal.feed(difference, true);
+        EXPECT_EQ(terminal.lines(), shownBy(c.next, c.lines, 10));
+        EXPECT_EQ(terminal.cursorLine(), next.cursor().row);
+        EXPECT_EQ(terminal.cursorColumn(), next.cursor().column);
+    }
+}
+
 }  // namespace
