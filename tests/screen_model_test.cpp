@@ -365,4 +365,34 @@ TEST(screen_model_test, a_difference_draws_unknown_rows_whole_and_erases_below_t
     }
 }
 
+struct CursorCase {
+    const char* what;
+    std::string shown;
+    std::string next;
+};
+
+// A difference leaves the terminal's cursor where the next screen's text leaves it, a wrap
+// pending at the right margin too: the character typed after it goes to the next row.
+TEST(screen_model_test, a_difference_leaves_the_cursor_where_the_text_leaves_it) {
+    const std::vector<CursorCase> cases = {
+        {"at the margin, after a letter written again", "xbcd", "abcd"},
+        {"at the margin, after a wide character not written again", "xb\u6771", "ab\u6771"},
+        {"at the margin, after a wide character written", "ab\u4eac", "ab\u6771"},
+        {"at the margin, after the letter added", "abc", "abcd"},
+        {"before the margin, a letter taken away", "abcd", "abc"},
+        {"at the margin of the second row", "ab\nzy\u6771", "ab\nxy\u6771"},
+    };
+    for (const CursorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScreenModel shown = modelOf(c.shown, 3, 4);
+        const ScreenModel next = modelOf(c.next, 3, 4);
+        std::string difference;
+        appendDifference(shown, next, difference);
+        TerminalEmulator terminal(3, 4);
+        terminal.feed(c.shown + difference + "z", true);
+        EXPECT_EQ(terminal.lines(), shownBy(c.next + "z", 3, 4))
+            << testing::PrintToString(difference);
+    }
+}
+
 }  // namespace
