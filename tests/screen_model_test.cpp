@@ -164,8 +164,11 @@ TEST(screen_model_test, the_difference_of_two_screens_leaves_the_second_on_the_t
         if (next.scrolledLines() > 0 || shown.scrolledLines() > 0) {
             continue;  // taller than the window: written whole, not by difference
         }
+        // The rows from here on the model no longer knows.
+        int firstUnknown = lines;
         if (round % 4 == 1) {
-            shown.forgetFrom(std::uniform_int_distribution<int>(0, lines)(random));
+            firstUnknown = std::uniform_int_distribution<int>(0, lines)(random);
+            shown.forgetFrom(firstUnknown);
         }
         std::string bytes;
         Overwriter whole;
@@ -174,10 +177,6 @@ TEST(screen_model_test, the_difference_of_two_screens_leaves_the_second_on_the_t
         whole.finish(bytes);
         TerminalEmulator terminal(lines, columns);
         terminal.feed(bytes, true);
-        int firstUnknown = 0;
-        while (firstUnknown < lines && shown.rowKnown(firstUnknown)) {
-            ++firstUnknown;
-        }
         // What the rows show from there is not known, nor where the cursor is.
         for (int row = firstUnknown; row < lines; ++row) {
             terminal.feed("\x1b[" + std::to_string(row + 1) + "H?", true);
