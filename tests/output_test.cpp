@@ -439,6 +439,21 @@ TEST(output_test, a_window_resized_between_two_screens_gets_the_next_one_whole) 
     EXPECT_EQ(console.output(), overwriting("one\n") + overwriting("two\n"));
 }
 
+// Nothing is known of what a terminal shows before the first screen: it is written whole,
+// the terminal's modes set, whatever the window's size, down to a window of one cell.
+TEST(output_test, the_first_screen_is_written_whole_in_a_window_of_any_size) {
+    const std::pair<int, int> sizes[] = {{24, 80}, {1, 80}, {24, 1}, {1, 1}};
+    for (const auto& [lines, columns] : sizes) {
+        SCOPED_TRACE(std::to_string(lines) + " x " + std::to_string(columns));
+        ScriptedConsole console("");
+        useScreenOfSize(lines, columns);
+        clearScreen();
+        print("x");
+        flushOutput();
+        EXPECT_EQ(console.output(), overwriting("x"));
+    }
+}
+
 // A window whose size is no longer told (0 x 0) while a screen goes on: what follows goes as it
 // comes, broken nowhere, whatever the width was before.
 TEST(output_test, text_after_the_size_is_lost_goes_as_it_comes) {
