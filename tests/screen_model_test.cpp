@@ -271,6 +271,15 @@ TEST(screen_model_test, a_screen_written_whole_breaks_its_rows_where_the_termina
         {5, {3, 2, false}, "xyz", "xyz\x1b[J"},
         {5, {3, 2, false}, "xyzw", "xyz\n\x1b[Kw\x1b[J"},
         {0, {}, "abcdefgh\nij", "abcdefgh\n\x1b[Kij\x1b[J"},
+        // A clear in the text homes the cursor: what follows it wraps from the first column.
+        {5,
+         {},
+         "abcde" + clearSequence + "fghijk",
+         "abcde\x1b[J" + screenStartAtTerminal + "fghij\n\x1b[Kk\x1b[J"},
+        {1,
+         {},
+         "ab" + clearSequence + "cd",
+         "a\n\x1b[Kb\x1b[J" + screenStartAtTerminal + "c\n\x1b[Kd\x1b[J"},
     };
     for (const OverwriteCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns) +
