@@ -102,6 +102,40 @@ TEST(output_test, a_view_too_big_for_the_terminal_is_replaced_by_the_size_it_nee
     EXPECT_EQ(console.output(), notice + notice + hideCursor + overwriting(view + "Invalid Move"));
 }
 
+// A console that shows control sequences as text gets each screen as it comes, its clear done
+// its own way; where a view does not fit, the notice stands in for the screen all the same,
+// and once the view fits again, the screen comes back whole from its start.
+TEST(output_test, a_console_without_control_sequences_gets_the_notice_and_then_the_screen) {
+    ScriptedConsole console("kkkk");
+    const std::string view =
+        "Ann turn :\n\n" + std::string(30, '-') + "\n" + std::string(30, '-') + "\n";
+    useScreenWithoutSequencesOfSize(24, 80);
+    clearScreen();
+    print("one\n");
+    waitForKey();
+    print("two\n");
+    waitForKey();
+    EXPECT_EQ(console.output(), clearSequence + "one\ntwo\n");
+    useScreenWithoutSequencesOfSize(4, 30);
+    clearScreen();
+    printView(view);
+    waitForKey();
+    const std::string notice =
+        clearSequence + "Make the terminal at least 5\nlines by 30 columns\n";
+    EXPECT_EQ(console.output(), clearSequence + "one\ntwo\n" + notice);
+    print("Invalid Move");
+    waitForKey();
+    EXPECT_EQ(console.output(), clearSequence + "one\ntwo\n" + notice + notice);
+    // The window made big enough before the next piece of the screen.
+    useScreenWithoutSequencesOfSize(5, 30);
+    print("!");
+    EXPECT_EQ(console.output(), clearSequence + "one\ntwo\n" + notice + notice + clearSequence +
+                                    view + "Invalid Move!");
+    print("?");
+    EXPECT_EQ(console.output(), clearSequence + "one\ntwo\n" + notice + notice + clearSequence +
+                                    view + "Invalid Move!?");
+}
+
 TEST(output_test, text_that_is_no_view_is_shown_however_small_the_terminal) {
     ScriptedConsole console("k");
     useScreenOfSize(2, 10);
