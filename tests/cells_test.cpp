@@ -150,13 +150,7 @@ TEST(cells_test, the_size_notice_fits_from_30_to_45_columns) {
     const std::string notice = "Make the terminal at least 28 lines by 44 columns";
     for (int columns = 30; columns <= 45; ++columns) {
         SCOPED_TRACE(columns);
-        resetProgramState();
-        Player1.name = "Ann";
-        Player2.name = "Bob";
-        gamesize = 20;
-        make(20);
-        map(20);
-        markLegalSquares();
+        startNewGame(20, "Ann", "Bob");
         VtermOfSize terminal(24, columns);
         // A board first, so that the notice has old cells to leave nothing of.
         print(std::string(static_cast<std::size_t>(columns), '-') + "\n" +
@@ -351,6 +345,97 @@ TEST(cells_test, the_cell_after_each_changed_cell_is_written_with_it) {
             break;
         }
     }
+}
+
+// Help at a terminal of this size, its text longer than the game keeps of a screen, shown to
+// its end: the game waits in the pause after it, all it printed taken into the screen.
+class LongHelpShown {
+public:
+    LongHelpShown(const std::string& help, int lines, int columns)
+        : game_(reversiBinary(), writtenFirst(help), {}, true), screen_(lines, columns) {
+        game_.resize(lines, columns);
+        game_.send("2\n");
+        EXPECT_TRUE(game_.waitForKeyRead(20000));
+        screen_.feed(game_.takeOutput());
+    }
+
+    PtySession& game() { return game_; }
+    VtermScreen& screen() { return screen_; }
+    // Takes what the game drew again by itself (after fg, or a resize) once it waits for the
+    // next key.
+    bool redrawn(long writesBefore) {
+        const bool waits = redrawnAfter(game_, writesBefore);
+        screen_.feed(game_.takeOutput());
+        return waits;
+    }
+
+private:
+    const std::string& writtenFirst(const std::string& help) {
+        writeFile("Help.txt", help);
+        return dir_.path();
+    }
+
+    TempWorkDir dir_;
+    PtySession game_;
+    VtermScreen screen_;
+};
+
+// Lines of text with their numbers, a little more than 2 MiB of them: more than the game keeps
+// of a screen's text, and its last part cut just before the end.
+std::string numberedLines() {
+    std::string text;
+    for (int line = 1; text.size() <= (std::size_t{2} << 20) + 1000; ++line) {
+        text += "line " + std::to_string(line) + " of a help longer than a screen is kept\n";
+    }
+    return text;
+}
+
+// A screen too long to keep: after Ctrl-Z, another program's clear and text, and fg, the
+// window shows what it showed before the stop, the cursor where it was.
+TEST(cells_test, a_screen_too_long_to_keep_is_drawn_again_as_it_was_after_fg) {
+    LongHelpShown help(numberedLines(), 24, 80);
+    const std::vector<std::string> before = help.screen().lines();
+    const int cursorLine = help.screen().cursorLine();
+    const int cursorColumn = help.screen().cursorColumn();
+    ASSERT_EQ(before, vtermShows(numberedLines(), 24, 80));
+    PtySession& game = help.game();
+    const long writes = finishedWrites(game.pid());
+    game.sendSignal(SIGTSTP);
+    ASSERT_TRUE(game.waitStopped());
+    help.screen().feed(game.takeOutput() + "\x1b[H\x1b[2J$ ls\r\nfoo  bar\r\n$ fg\r\nreversi\r\n");
+    ASSERT_TRUE(game.continueInForeground());
+    ASSERT_TRUE(help.redrawn(writes));
+    EXPECT_EQ(help.screen().lines(), before);
+    EXPECT_EQ(help.screen().cursorLine(), cursorLine);
+    EXPECT_EQ(help.screen().cursorColumn(), cursorColumn);
+}
+
+// After a resize, the last part of the text, laid out in the new window from a line start: its
+// last lines as a terminal of that size shows the whole text.
+TEST(cells_test, a_screen_too_long_to_keep_shows_its_last_lines_after_a_resize) {
+    LongHelpShown help(numberedLines(), 24, 80);
+    for (const auto& [lines, columns] : {std::pair{20, 30}, std::pair{30, 100}}) {
+        SCOPED_TRACE(std::to_string(lines) + " x " + std::to_string(columns));
+        const long writes = finishedWrites(help.game().pid());
+        help.game().resize(lines, columns);
+        help.screen().resize(lines, columns);
+        ASSERT_TRUE(help.redrawn(writes));
+        EXPECT_EQ(help.screen().lines(), vtermShows(numberedLines(), lines, columns));
+    }
+}
+
+// A last part that takes fewer rows than the window ends at its bottom row, the rows above it
+// blank: here the line before it is longer than all that is kept.
+TEST(cells_test, the_last_lines_of_a_screen_too_long_to_keep_end_at_the_bottom_row) {
+    LongHelpShown help(std::string(std::size_t{5} << 19, 'a') + "\nthe end\n", 24, 80);
+    const long writes = finishedWrites(help.game().pid());
+    help.game().resize(20, 60);
+    help.screen().resize(20, 60);
+    ASSERT_TRUE(help.redrawn(writes));
+    std::vector<std::string> expected(20);
+    expected[18] = "the end";
+    EXPECT_EQ(help.screen().lines(), expected);
+    EXPECT_EQ(help.screen().cursorLine(), 19);
 }
 
 }  // namespace

@@ -228,13 +228,7 @@ TEST(output_test, a_cursor_key_sends_only_the_two_squares_it_changes) {
 TEST(output_test, cursor_keys_stay_within_their_byte_budget) {
     for (const int size : {8, 100}) {
         SCOPED_TRACE(size);
-        resetProgramState();
-        Player1.name = "Ann";
-        Player2.name = "Robat";
-        gamesize = size;
-        make(size);
-        map(size);
-        markLegalSquares();
+        startNewGame(size, "Ann", "Robat");
         TerminalOfSize screen(120, 250);
         showPlayingView();
         screen.sent();
@@ -269,12 +263,7 @@ std::u32string charactersOf(const std::string& line) {
 // A random game on 8 x 8: each disc placed sends at most 8 bytes for each cell it changes,
 // the moves of the cursor included, and the terminal shows what a blank one would.
 TEST(output_test, a_placed_disc_stays_within_its_byte_budget_of_eight_a_changed_cell) {
-    resetProgramState();
-    Player1.name = "Ann";
-    Player2.name = "Robat";
-    gamesize = 8;
-    make(8);
-    map(8);
+    startNewGame(8, "Ann", "Robat");
     std::mt19937 random(20);
     TerminalOfSize screen(24, 80);
     for (int ply = 0; ply < 60; ++ply) {
@@ -385,13 +374,7 @@ TEST(output_test, the_size_notice_fits_the_window_it_is_shown_in) {
     for (const int lines : {6, 1}) {
         for (int columns = 2; columns <= 50; ++columns) {
             SCOPED_TRACE(std::to_string(lines) + " x " + std::to_string(columns));
-            resetProgramState();
-            Player1.name = "Ann";
-            Player2.name = "Bob";
-            gamesize = 20;
-            make(20);
-            map(20);
-            markLegalSquares();
+            startNewGame(20, "Ann", "Bob");
             TerminalOfSize screen(lines, columns);
             showPlayingView();
             screen.sent();

@@ -94,6 +94,9 @@ TEST(screen_model_test, the_screen_model_lays_text_out_as_a_terminal_does) {
           "A\ufffd\ufffd\ufffd"
           "x"},
          {0, 7, false}},
+        // and cut short by the end of the text, the rest of the character never coming:
+        {1, 6, "ab\xe2\x94", {"ab\ufffd\ufffd"}, {0, 4, false}},
+        {1, 8, "ab\xf0\x9f\x98", {"ab\ufffd\ufffd\ufffd"}, {0, 5, false}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns));
@@ -172,7 +175,7 @@ TEST(screen_model_test, the_difference_of_two_screens_leaves_the_second_on_the_t
         }
         std::string bytes;
         Overwriter whole;
-        whole.start(columns);
+        whole.start(lines, columns);
         whole.append(clearSequence + first, bytes);
         whole.finish(bytes);
         TerminalEmulator terminal(lines, columns);
@@ -208,7 +211,7 @@ TEST(screen_model_test, a_screen_written_whole_shows_its_text_wrapped_and_nothin
         terminal.feed(old, true);
         std::string bytes;
         Overwriter whole;
-        whole.start(columns);
+        whole.start(lines, columns);
         // In pieces, a character cut in two among them (a clear is never cut: it goes into
         // the output whole).
         const std::string all = clearSequence + text;
@@ -250,8 +253,176 @@ TEST(screen_model_test, marks_stay_with_their_characters_as_text_scrolls_through
     EXPECT_EQ(rowsOf(model), (std::vector<std::string>{lineOf(38), lineOf(39), kept}));
 }
 
+// The same window, cells (marks included), written extents, cursor and scroll.
+void expectSameModel(const ScreenModel& model, const ScreenModel& fresh) {
+    ASSERT_EQ(model.rows(), fresh.rows());
+    ASSERT_EQ(model.columns(), fresh.columns());
+    EXPECT_EQ(rowsOf(model), rowsOf(fresh));
+    for (int row = 0; row < fresh.rows(); ++row) {
+        EXPECT_EQ(model.rowEnd(row), fresh.rowEnd(row)) << "row " << row;
+        EXPECT_TRUE(row < model.rowsInUse() || fresh.rowEnd(row) == 0) << "row " << row;
+        for (int column = 0; column < fresh.columns(); ++column) {
+            const ScreenCell& cell = model.cell(row, column);
+            const ScreenCell& freshCell = fresh.cell(row, column);
+            ASSERT_TRUE(model.sameCell(cell, fresh, freshCell) && cell.width == freshCell.width)
+                << "row " << row << ", column " << column;
+        }
+    }
+    EXPECT_EQ(model.cursor().row, fresh.cursor().row);
+    EXPECT_EQ(model.cursor().column, fresh.cursor().column);
+    EXPECT_EQ(model.cursor().wrapPending, fresh.cursor().wrapPending);
+    EXPECT_EQ(model.scrolledLines(), fresh.scrolledLines());
+}
+
+struct RelayoutCase {
+    int lines;
+    int columns;
+    std::vector<std::string> earlier;  // laid out first, in this order
+    std::string echo;                  // then written after the last of them, as a line's echo
+    std::string text;
+    int earlierColumns = 0;  // 0: the same window
+};
+
+// A layout over earlier ones keeps the cells of the lines that are the same and start on the
+// same row: what it gives is what a blank window gives, however the lines moved, grew, wrapped
+// or went, and whatever was written after the layout before.
+TEST(screen_model_test, a_layout_over_the_last_gives_what_a_blank_window_gives) {
+    const std::vector<RelayoutCase> cases = {
+        {4, 6, {"ab\ncd\nef\n"}, "", "ab\ncd\nef\n"},
+        {4, 6, {"ab\ncd\nef\n"}, "", "ab\nXd\nef\n"},
+        {4, 6, {"ab\ncd\nef\n", "ab\nXd\nef\n"}, "", "ab\ncX\nef\n"},
+        // A line grown onto the next row, or shrunk off it: the lines after it move.
+        {4, 4, {"ab\ncd\nef"}, "", "ab\ncdefgh\nef"},
+        {4, 4, {"ab\ncdefgh\nij"}, "", "ab\ncd\nij"},
+        {5, 5, {"a\nb\nc"}, "", "a\nz\nb\nc"},
+        {5, 5, {"a\nz\nb\nc"}, "", "a\nb\nc"},
+        // Fewer lines, or none.
+        {4, 5, {"a\nb\nc\nd"}, "", "a\nb"},
+        {3, 5, {"abc\ndef"}, "", ""},
+        // A wide character that goes to the next row; a line of tabs or nothing.
+        {3, 3, {"ab\u6771\nx"}, "", "ab\u6771\ny"},
+        {3, 3, {"a\nb\nc"}, "", "ab\u6771\nc"},
+        {4, 10, {"x\ny\nz"}, "", "\t\n\nz"},
+        {4, 10, {"\t\n\nz"}, "", "x\ny\nz"},
+        // Marks.
+        {2, 5, {"e\u0301x\nab"}, "", "e\u0301x\nac"},
+        {2, 5, {"ex\nab"}, "", "e\u0301x\nab"},
+        // Echo written after the layout, on the prompt's row and below it.
+        {3, 10, {"Name: "}, "Ann", "Name: "},
+        {3, 10, {"a\nName: "}, "Ann\nBob", "a\nName: \n"},
+        {2, 4, {"a\nName: "}, "Ann\nBob", "a\nName: "},
+        // Taller than the window, then not.
+        {2, 5, {"a\nb\nc\nd"}, "", "a\nb"},
+        {2, 5, {"a\nb"}, "", "a\nb\nc\nd"},
+        {3, 5, {"a\nb\nc"}, "", "a\nb\n\n"},
+        // A character cut off before a line's end is decoded as in the whole text.
+        {2, 6, {"ab\ncd"}, "", "ab\xe0\xa0\ncd"},
+        {2, 6, {"ab\xe0\xa0\ncd"}, "", "ab\xe0\xa0\ncd"},
+        {2, 6, {"ab\ncd"}, "", "ab\ncd\xe0\xa0"},
+        // More text than the window's cells hold, though none of it scrolls.
+        {2, 3, {std::string(30, '\t') + "a\nb"}, "", std::string(30, '\t') + "c\nb"},
+        {2, 3, {"x\nb"}, "", std::string(30, '\t') + "c\nb"},
+        // Another window before.
+        {3, 6, {"abcdef\ngh"}, "", "abcdef\ngh", 4},
+    };
+    for (const RelayoutCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.earlier) + " then " + testing::PrintToString(c.text) +
+                     " at " + std::to_string(c.lines) + " x " + std::to_string(c.columns));
+        ScreenModel model;
+        for (const std::string& earlier : c.earlier) {
+            model.layOut(c.lines, c.earlierColumns > 0 ? c.earlierColumns : c.columns, earlier);
+        }
+        model.write(c.echo);
+        model.layOut(c.lines, c.columns, c.text);
+        expectSameModel(model, modelOf(c.text, c.lines, c.columns));
+    }
+}
+
+// Screens as a game's keys change them, a line or two at a time, laid out in turn into the two
+// models the console keeps, with echo now and then and the window resized: each is laid out as
+// in a blank window, and the difference leaves the terminal showing it.
+TEST(screen_model_test, screens_laid_out_in_turn_reach_the_terminal_whole) {
+    const std::vector<std::string> pieces = {"a",       "bc", " ", "Score:",    "\u6771", "\u25a0",
+                                             "\u2502 ", "\t", "x", "xyzxyzxyz", "e\u0301"};
+    std::mt19937 random(25);
+    const auto randomLine = [&] {
+        std::string line;
+        const int length = std::uniform_int_distribution<int>(0, 5)(random);
+        for (int k = 0; k < length; ++k) {
+            // A mark now and then only: a screen with marks is laid out whole.
+            const std::size_t last = random() % 8 == 0 ? pieces.size() - 1 : pieces.size() - 2;
+            line += pieces[std::uniform_int_distribution<std::size_t>(0, last)(random)];
+        }
+        return line;
+    };
+    int lines = 6;
+    int columns = 10;
+    ScreenModel shown;
+    shown.reset(lines, columns);
+    ScreenModel next;
+    TerminalEmulator terminal(lines, columns);
+    std::vector<std::string> screenLines = {"a", "b", "c"};
+    for (int round = 0; round < 4000; ++round) {
+        const int change = std::uniform_int_distribution<int>(0, 9)(random);
+        const auto at = [&](std::size_t extra) {
+            return std::uniform_int_distribution<std::size_t>(0, screenLines.size() - 1 +
+                                                                     extra)(random);
+        };
+        if (change < 5 && !screenLines.empty()) {
+            screenLines[at(0)] = randomLine();
+        } else if (change == 5 && screenLines.size() < 6) {
+            screenLines.insert(screenLines.begin() + static_cast<std::ptrdiff_t>(at(1)),
+                               randomLine());
+        } else if (change == 6 && !screenLines.empty()) {
+            screenLines.erase(screenLines.begin() + static_cast<std::ptrdiff_t>(at(0)));
+        } else if (change == 7 && round % 50 == 0) {
+            lines = std::uniform_int_distribution<int>(2, 7)(random);
+            columns = std::uniform_int_distribution<int>(1, 12)(random);
+            terminal = TerminalEmulator(lines, columns);
+            shown.reset(lines, columns);
+        }
+        std::string text;
+        for (const std::string& line : screenLines) {
+            text += line + "\n";
+        }
+        if (round % 3 == 0) {
+            text += "Invalid Move";
+        }
+        SCOPED_TRACE(testing::PrintToString(text) + " at " + std::to_string(lines) + " x " +
+                     std::to_string(columns) + ", round " + std::to_string(round));
+        next.layOut(lines, columns, text);
+        expectSameModel(next, modelOf(text, lines, columns));
+        if (next.scrolledLines() > 0) {
+            // Taller than the window: written whole, and nothing known after.
+            std::string bytes;
+            Overwriter whole;
+            whole.start(lines, columns);
+            whole.append(clearSequence + text, bytes);
+            whole.finish(bytes);
+            terminal.feed(bytes, true);
+            shown.forgetFrom(0);
+            continue;
+        }
+        std::string difference;
+        appendDifference(shown, next, difference);
+        terminal.feed(difference, true);
+        ASSERT_EQ(terminal.lines(), shownBy(text, lines, columns))
+            << testing::PrintToString(difference);
+        std::swap(shown, next);
+        if (round % 7 == 0 && shown.cursorKnown()) {
+            // A line read's echo, as the console follows it.
+            const std::string echo = round % 2 == 0 ? "Ann" : "Bo\nb";
+            const int row = shown.cursor().row;
+            const std::int64_t scrolled = shown.scrolledLines();
+            shown.write(echo);
+            terminal.feed(echo, true);
+            shown.forgetFrom(row - static_cast<int>(shown.scrolledLines() - scrolled));
+        }
+    }
+}
+
 struct OverwriteCase {
-    int columns;  // 0: not known
+    int columns;  // 0: not known (in a window of 4 lines, where it is known)
     ScreenCursor from;
     std::string text;
     std::string bytes;
@@ -285,7 +456,7 @@ TEST(screen_model_test, a_screen_written_whole_breaks_its_rows_where_the_termina
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns) +
                      " from column " + std::to_string(c.from.column));
         Overwriter whole;
-        whole.start(c.columns, c.from);
+        whole.start(c.columns > 0 ? 4 : 0, c.columns, c.from);
         std::string bytes;
         whole.append(c.text, bytes);
         whole.finish(bytes);
@@ -316,6 +487,8 @@ TEST(screen_model_test, a_difference_writes_the_character_after_each_changed_run
         {8, "ab\u25a0", "ab", "\x1b[D  \b\b"},
         {3, "ab\u25a0", "ab", "\r\x1b[2C \r\x1b[2C"},
         {8, "ab\u25a0 \u25a0", "ab", "\x1b[3D\x1b[K"},
+        // A run and its neighbour, then a blank that stays, then a cell that went away.
+        {8, "ab\u25a0  c", "ab\u25a1", "\x1b[4D\u25a1    \b\b\b\b"},
     };
     for (const NeighbourCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.shown) + " then " + testing::PrintToString(c.next) +

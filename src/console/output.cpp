@@ -97,6 +97,10 @@ std::unique_ptr<Destination> destinationFor(std::string* captured) {
 struct Screen {
     std::string text;
     bool kept = true;  // text holds all of it
+    // Where it is not kept, its last part: at least the limit's worth of it, cut where more
+    // went before, for a redraw in a window of another size.
+    std::string tail;
+    bool tailCut = false;
     bool holdsView = false;
     // The columns the view's frame needs: it is of no use wrapped.
     std::size_t frameColumns = 0;
@@ -161,15 +165,21 @@ Window currentWindow() {
 
 void followScreen(std::string_view text) {
     Screen& screen = output.screen;
-    if (!screen.kept) {
-        return;
-    }
-    if (screen.text.size() + text.size() > keptScreenLimit) {
+    if (screen.kept && screen.text.size() + text.size() > keptScreenLimit) {
         screen.kept = false;
+        screen.tail = std::move(screen.text);
         screen.text = std::string();
+    }
+    if (screen.kept) {
+        screen.text.append(text);
         return;
     }
-    screen.text.append(text);
+    // Cut now and then, not at every piece: the tail takes at most twice the limit.
+    screen.tail.append(text);
+    if (screen.tail.size() > 2 * keptScreenLimit) {
+        screen.tail.erase(0, screen.tail.size() - keptScreenLimit);
+        screen.tailCut = true;
+    }
 }
 
 std::size_t columnsOf(std::string_view line) {
@@ -205,6 +215,10 @@ void startScreen() {
     screen.kept = true;
     screen.holdsView = false;
     screen.frameColumns = 0;
+    if (!screen.tail.empty()) {
+        screen.tail = std::string();
+    }
+    screen.tailCut = false;
 }
 
 void writeOut(std::string_view bytes) {
@@ -241,8 +255,7 @@ DrawingFacts factsFor(const Window& window) {
     facts.holdsView = screen.holdsView;
     facts.noticeShown = output.noticeShown;
     if (window.atScreen && window.sizeKnown) {
-        output.next.reset(window.lines, window.columns);
-        output.next.write(screen.text);
+        output.next.layOut(window.lines, window.columns, screen.text);
         facts.frameFits = screen.frameColumns <= static_cast<std::size_t>(window.columns);
         facts.tallerThanWindow = output.next.scrolledLines() > 0;
         const ScreenModel& shown = output.shown;
@@ -272,8 +285,8 @@ void setCursorForRead() {
 }
 
 // Text written over whatever the terminal shows, from the cursor home.
-void overwriteWhole(int columns, std::string_view text, std::string& out) {
-    output.overwriter.start(columns);
+void overwriteWhole(const Window& window, std::string_view text, std::string& out) {
+    output.overwriter.start(window.lines, window.columns);
     output.overwriter.append(clearSequence, out);
     output.overwriter.append(text, out);
     output.overwriter.finish(out);
@@ -287,17 +300,17 @@ void drawOverwriting(Drawing drawing, const Window& window, std::string& out) {
     switch (drawing) {
     case Drawing::asItComes:
         if (!window.sizeKnown || output.pending.find(clearSequence) != std::string::npos) {
-            output.overwriter.start(window.columns);
+            output.overwriter.start(window.lines, window.columns);
         }
         output.overwriter.append(output.pending, out);
         output.overwriter.finish(out);
         break;
     case Drawing::sizeNotice:
-        overwriteWhole(window.columns, noticeFor(window), out);
+        overwriteWhole(window, noticeFor(window), out);
         break;
     case Drawing::whole:
     case Drawing::wholeScrolled:
-        overwriteWhole(window.columns, output.screen.text, out);
+        overwriteWhole(window, output.screen.text, out);
         break;
     case Drawing::difference:
         appendDifference(output.shown, output.next, out);
@@ -332,7 +345,7 @@ void noteDrawn(Drawing drawing, const Window& window) {
     }
     if (drawing == Drawing::whole || drawing == Drawing::difference) {
         std::swap(output.shown, output.next);
-        output.overwriter.start(window.columns, output.shown.cursor());
+        output.overwriter.start(window.lines, window.columns, output.shown.cursor());
     } else {
         output.shown.forgetFrom(0);
     }
@@ -351,6 +364,24 @@ std::string echoOf(std::string_view typed) {
         }
     }
     return echo;
+}
+
+// A screen too long to keep, drawn again: the window's cells as its text left them, or in a
+// window of another size its last lines, from a line start.
+void redrawTooLongToKeep() {
+    const Window window = currentWindow();
+    if (!window.overwrites || !window.sizeKnown) {
+        return;
+    }
+    std::string_view lastLines = output.screen.tail;
+    if (output.screen.tailCut) {
+        const std::size_t lineEnd = lastLines.find('\n');
+        lastLines.remove_prefix(lineEnd == std::string_view::npos ? lastLines.size() : lineEnd + 1);
+    }
+    output.outgoing.clear();
+    setCursorHidden(output.readingKeys, true, output.outgoing);
+    output.overwriter.redraw(window.lines, window.columns, lastLines, output.outgoing);
+    writeOut(output.outgoing);
 }
 
 }  // namespace
@@ -442,6 +473,8 @@ void redrawScreen() {
         output.pending = clearSequence;  // the screen again, from its start
         output.pending += output.screen.text;
         flushOutput();
+    } else {
+        redrawTooLongToKeep();
     }
     setCursorForRead();
 }

@@ -55,11 +55,15 @@ void ScreenModel::reset(int rows, int columns) {
         cells_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
                       ScreenCell());
         rowEnds_.assign(static_cast<std::size_t>(rows), 0);
+        rowLines_.assign(static_cast<std::size_t>(rows), -1);
     } else {
-        // Only what was written: a key's screen on a big window stays cheap.
-        for (int row = 0; row < rows_; ++row) {
+        // Only what was written: a key's screen on a big window stays cheap. Rows that went
+        // round in a scroll may hold a line's index below the rows in use.
+        const int written = scrolled_ > 0 ? rows_ : rowsInUse_;
+        for (int row = 0; row < written; ++row) {
             std::fill_n(&at(row, 0), rowEnd(row), ScreenCell());
             rowEnds_[slot(row)] = 0;
+            rowLines_[slot(row)] = -1;
         }
     }
     top_ = 0;
@@ -68,17 +72,152 @@ void ScreenModel::reset(int rows, int columns) {
     marks_.clear();
     cursor_ = ScreenCursor();
     scrolled_ = 0;
+    rowsInUse_ = 0;
+    laidText_.clear();
+    laidLines_.clear();
+    cleanFrom_ = rows_;
 }
 
 void ScreenModel::write(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
+    layCharacters(text, 0, text.size());
+}
+
+// The characters from one byte of text up to another, decoded as in the whole text: only a
+// character cut off at the end of the text is one that the rest may still complete.
+void ScreenModel::layCharacters(std::string_view text, std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to;) {
         char32_t character = 0;
         if (!takeCharacter(text, at, character)) {
-            character = replacementCharacter;  // cut off at the end: the terminal shows one
-            at = text.size();
+            // Cut off at the end of the text: no byte of it begins a whole character.
+            character = replacementCharacter;
+            ++at;
         }
         lay(character);
     }
+}
+
+void ScreenModel::layOut(int rows, int columns, std::string_view text) {
+    earlierText_.swap(laidText_);
+    earlierLines_.swap(laidLines_);
+    if (std::max(rows, 1) == rows_ && std::max(columns, 1) == columns_ && scrolled_ == 0 &&
+        marks_.empty()) {
+        // Every row as it is, until it is kept or blanked.
+        laidText_.clear();
+        laidLines_.clear();
+        forgottenFrom_ = rows_;
+        cursorKnown_ = true;
+        cursor_ = ScreenCursor();
+        cleanFrom_ = 0;
+    } else {
+        earlierLines_.clear();
+        reset(rows, columns);
+    }
+    for (std::size_t at = 0;;) {
+        const std::size_t index = laidLines_.size();
+        const int row = cursor_.row;
+        std::size_t end = keptLineEnd(index, text, at);
+        if (end != std::string_view::npos) {
+            const LaidLine& earlier = earlierLines_[index];
+            cleanRows(earlier.row);
+            cleanFrom_ = earlier.after.row + 1;
+            cursor_ = earlier.after;
+        } else {
+            end = std::min(text.find('\n', at), text.size());
+            // The row is blanked before anything: a line that writes nothing leaves it blank,
+            // even where its line feed scrolls it up.
+            layingLine_ = static_cast<int>(index);
+            takeRow(cursor_.row);
+            layCharacters(text, at, end);
+            layingLine_ = -1;
+        }
+        if (scrolled_ == 0) {
+            LaidLine& laid = laidLines_.emplace_back();
+            laid.begin = at;
+            laid.length = end - at;
+            laid.row = row;
+            laid.after = cursor_;
+        }
+        if (end == text.size()) {
+            break;
+        }
+        newLine();
+        at = end + 1;
+    }
+    cleanRows(rows_);
+    rowsInUse_ = std::min(rowsInUse_, cursor_.row + 1);
+    // Kept for the next layout while the text is the window's: not taller than it, nor longer
+    // than its cells hold (marks past a cell's limit, tabs at the margin), so that memory stays
+    // bounded by the window.
+    const auto windowBytes =
+        static_cast<std::size_t>(rows_) * (4 * static_cast<std::size_t>(columns_) + 1);
+    if (scrolled_ == 0 && text.size() <= windowBytes) {
+        laidText_.assign(text);
+    } else {
+        laidLines_.clear();
+        std::fill(rowLines_.begin(), rowLines_.end(), -1);
+    }
+}
+
+// Where the line of text from at ends, when the last layout laid out the same line of this
+// index, starting on the cursor's row, its rows not written since by anything else; npos when
+// it did not.
+std::size_t ScreenModel::keptLineEnd(std::size_t index, std::string_view text,
+                                     std::size_t at) const {
+    constexpr std::size_t none = std::string_view::npos;
+    if (scrolled_ > 0 || index >= earlierLines_.size()) {
+        return none;
+    }
+    const LaidLine& earlier = earlierLines_[index];
+    const std::size_t end = at + earlier.length;
+    if (earlier.row != cursor_.row || end > text.size() ||
+        (end < text.size() && text[end] != '\n')) {
+        return none;
+    }
+    for (int row = earlier.row; row <= earlier.after.row; ++row) {
+        if (rowLines_[slot(row)] != static_cast<int>(index)) {
+            return none;
+        }
+    }
+    const std::string_view line = text.substr(at, earlier.length);
+    return std::string_view(earlierText_).substr(earlier.begin, earlier.length) == line ? end
+                                                                                        : none;
+}
+
+bool ScreenModel::sameLaidRow(int row, const ScreenModel& other) const {
+    if (rows_ != other.rows_ || columns_ != other.columns_ || scrolled_ > 0 ||
+        other.scrolled_ > 0) {
+        return false;
+    }
+    const int mine = rowLines_[slot(row)];
+    const int theirs = other.rowLines_[other.slot(row)];
+    if (mine < 0 || theirs < 0) {
+        return false;
+    }
+    const LaidLine& line = laidLines_[static_cast<std::size_t>(mine)];
+    const LaidLine& otherLine = other.laidLines_[static_cast<std::size_t>(theirs)];
+    return line.row == otherLine.row && line.length == otherLine.length &&
+           std::string_view(laidText_).substr(line.begin, line.length) ==
+               std::string_view(other.laidText_).substr(otherLine.begin, otherLine.length);
+}
+
+// Before a cell of the row is written: the row is blank if it still held the last layout's
+// cells, and it is the line's being laid out (or no line's).
+void ScreenModel::takeRow(int row) {
+    if (row >= cleanFrom_) {
+        cleanRows(row + 1);
+    }
+    rowLines_[slot(row)] = layingLine_;
+    rowsInUse_ = std::max(rowsInUse_, row + 1);
+}
+
+// Blanks the rows from cleanFrom_ up to end, as reset does: only what was written.
+void ScreenModel::cleanRows(int end) {
+    for (int row = cleanFrom_; row < std::min(end, rowsInUse_); ++row) {
+        std::fill_n(&at(row, 0), rowEnd(row), ScreenCell());
+        rowEnds_[slot(row)] = 0;
+        rowLines_[slot(row)] = -1;
+    }
+    cleanFrom_ = std::max(cleanFrom_, end);
 }
 
 void ScreenModel::lay(char32_t character) {
@@ -110,6 +249,7 @@ void ScreenModel::put(char32_t character, int width) {
     width = std::min(width, columns_);
     const int row = cursor_.row;
     const int column = cursor_.column;
+    takeRow(row);
     // A character written over half of a wide one takes the whole of it away.
     ScreenCell& first = at(row, column);
     if (first.width == 0 && column > 0) {
@@ -141,6 +281,7 @@ void ScreenModel::combine(char32_t mark) {
     if (column < 0) {
         return;
     }
+    takeRow(cursor_.row);
     if (at(cursor_.row, column).width == 0 && column > 0) {
         --column;
     }

@@ -55,6 +55,13 @@ public:
     // The cursor put where a cursor move would put it: on a column of the row, no wrap
     // pending, or on the last column with one.
     void placeCursor(const ScreenCursor& cursor);
+    // The same as a reset to this size and a write of text, at the cost of the lines that
+    // changed: a line of text that the last layout laid out too, the same and starting on
+    // the same row, keeps its cells. A cursor key changes a line or two of a board's view.
+    void layOut(int rows, int columns, std::string_view text);
+    // True when the row holds the same cells in both models because both laid it out, with
+    // layOut, from the same line of text starting on the same row.
+    bool sameLaidRow(int row, const ScreenModel& other) const;
     // The lines that went up out of the window since the reset: text taller than the window.
     std::int64_t scrolledLines() const { return scrolled_; }
     const ScreenCursor& cursor() const { return cursor_; }
@@ -72,6 +79,8 @@ public:
         return mine.character == theirs.character && mine.width == theirs.width &&
                (mine.marks == 0 && theirs.marks == 0 ? true : marks(mine) == other.marks(theirs));
     }
+    // No row from this one down holds a written cell.
+    int rowsInUse() const { return rowsInUse_; }
     // No cell of the row at or past this column was written since the reset.
     int rowEnd(int row) const { return rowEnds_[slot(row)]; }
     // The UTF-8 of a row's cells from one column up to another.
@@ -107,6 +116,10 @@ private:
     void lineFeed();
     void markWritten(int row, int end);
     void dropUnusedMarks();
+    void takeRow(int row);
+    void cleanRows(int end);
+    std::size_t keptLineEnd(std::size_t index, std::string_view text, std::size_t at) const;
+    void layCharacters(std::string_view text, std::size_t from, std::size_t to);
 
     int rows_ = 0;
     int columns_ = 0;
@@ -118,4 +131,26 @@ private:
     std::vector<std::string> marks_;
     ScreenCursor cursor_;
     std::int64_t scrolled_ = 0;
+
+    // What layOut laid out, while it fits the window: each line of the text, the row it
+    // starts on and the cursor after its characters; for each row, the index of the line
+    // that laid it (-1 for none, or for a row written since by anything else).
+    struct LaidLine {
+        std::size_t begin = 0;
+        std::size_t length = 0;
+        int row = 0;
+        ScreenCursor after;
+    };
+    std::string laidText_;
+    std::vector<LaidLine> laidLines_;
+    std::vector<int> rowLines_;
+    // The line being laid out, for the rows it writes; -1 outside layOut.
+    int layingLine_ = -1;
+    // During layOut, the rows from here on may still hold the last layout's cells: each is
+    // blanked before it is first written.
+    int cleanFrom_ = 0;
+    int rowsInUse_ = 0;
+    // The layout before, while layOut compares the text with it; kept for its room.
+    std::string earlierText_;
+    std::vector<LaidLine> earlierLines_;
 };

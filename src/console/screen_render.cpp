@@ -113,9 +113,14 @@ public:
         : shown_(shown), next_(next), out_(out), at_(shown.cursor()), known_(shown.cursorKnown()) {}
 
     void paint() {
-        for (int row = 0; row < next_.rows(); ++row) {
+        // Below the rows in use a row known is blank in both.
+        const int inUse = std::max(next_.rowsInUse(), shown_.rowsInUse());
+        const int end = shown_.allKnown() ? inUse : next_.rows();
+        for (int row = 0; row < end; ++row) {
             if (shown_.rowKnown(row)) {
-                paintChanges(row);
+                if (row < inUse && !next_.sameLaidRow(row, shown_)) {
+                    paintChanges(row);
+                }
             } else if (blankFrom(row)) {
                 moveTo(row, 0);
                 out_ += eraseBelow;
@@ -235,9 +240,7 @@ private:
         moveTo(row, column);
     }
 
-    int moveCost(int row, int column) const {
-        return static_cast<int>(moveBytes(row, column).size());
-    }
+    int moveCost(int row, int column) const { return cheapestMove(row, column).cost; }
 
     void moveTo(int row, int column) {
         const std::string move = moveBytes(row, column);
@@ -247,50 +250,79 @@ private:
         afterText_ = afterText_ && move.empty();
     }
 
-    // The shortest way there: the cursor position, or from where the cursor is a move along
-    // its row, up or down first, or newlines (the terminal adds the CR).
-    std::string moveBytes(int row, int column) const {
+    // Ways to move the cursor to a cell: none (it is there), the cursor position, newlines
+    // (the terminal adds the CR) and a move along the row, up or down and a move along it, or
+    // a carriage return and a move along the row.
+    enum class Way { none, position, newlines, upOrDown, carriageReturn };
+    struct Move {
+        Way way = Way::none;
+        int cost = 0;
+        Step step;  // along the row, after the first part
+    };
+
+    // The shortest way there, the first of the cheapest.
+    Move cheapestMove(int row, int column) const {
         if (known_ && !at_.wrapPending && at_.row == row && at_.column == column) {
-            return std::string();
+            return Move();
         }
-        std::string best = "\x1b[";
-        if (row > 0 || column > 0) {
-            best += std::to_string(row + 1);
-        }
-        if (column > 0) {
-            best += ';';
-            best += std::to_string(column + 1);
-        }
-        best += 'H';
+        const int position = row == 0 && column == 0
+                                 ? 3
+                                 : 3 + digits(row + 1) + (column > 0 ? 1 + digits(column + 1) : 0);
+        Move best{Way::position, position, Step()};
         if (!known_) {
             return best;
         }
-        std::string other;
-        const auto consider = [&best, &other] {
-            if (other.size() < best.size()) {
-                best = other;
+        const auto consider = [&best](Way way, int first, const Step& step) {
+            if (first + step.cost < best.cost) {
+                best = Move{way, first + step.cost, step};
             }
-            other.clear();
         };
         if (at_.row < row) {
-            other.append(static_cast<std::size_t>(row - at_.row), '\n');
-            appendAlong(other, along(0, column, false), 0, column);
-            consider();
+            consider(Way::newlines, row - at_.row, along(0, column, false));
         }
         if (!at_.wrapPending) {
             const bool sameRow = at_.row == row;
-            if (!sameRow) {
-                appendSequence(other, std::abs(row - at_.row), at_.row < row ? 'B' : 'A');
-            }
-            appendAlong(other, along(at_.column, column, sameRow && afterText_), at_.column,
-                        column);
-            consider();
+            consider(Way::upOrDown, sameRow ? 0 : sequenceCost(std::abs(row - at_.row)),
+                     along(at_.column, column, sameRow && afterText_));
         } else if (at_.row == row) {
-            other += '\r';
-            appendAlong(other, along(0, column, false), 0, column);
-            consider();
+            consider(Way::carriageReturn, 1, along(0, column, false));
         }
         return best;
+    }
+
+    std::string moveBytes(int row, int column) const {
+        const Move move = cheapestMove(row, column);
+        std::string bytes;
+        int from = 0;
+        switch (move.way) {
+        case Way::none:
+            return bytes;
+        case Way::position:
+            bytes = "\x1b[";
+            if (row > 0 || column > 0) {
+                bytes += std::to_string(row + 1);
+            }
+            if (column > 0) {
+                bytes += ';';
+                bytes += std::to_string(column + 1);
+            }
+            bytes += 'H';
+            return bytes;
+        case Way::newlines:
+            bytes.append(static_cast<std::size_t>(row - at_.row), '\n');
+            break;
+        case Way::upOrDown:
+            if (at_.row != row) {
+                appendSequence(bytes, std::abs(row - at_.row), at_.row < row ? 'B' : 'A');
+            }
+            from = at_.column;
+            break;
+        case Way::carriageReturn:
+            bytes += '\r';
+            break;
+        }
+        appendAlong(bytes, move.step, from, column);
+        return bytes;
     }
 
     // Writes the cells of a row from one column up to another, the cursor at the first.
@@ -340,12 +372,20 @@ void appendDifference(const ScreenModel& shown, const ScreenModel& next, std::st
     Painter(shown, next, out).paint();
 }
 
-void Overwriter::start(int columns, const ScreenCursor& cursor) {
-    columns_ = columns;
-    if (columns > 0) {
-        // The row the text is on is all the breaking needs.
-        row_.reset(1, columns);
-        row_.placeCursor(ScreenCursor{0, cursor.column, cursor.wrapPending});
+void appendWhole(const ScreenModel& model, std::string& out) {
+    out += terminalModeResetSequence();
+    ScreenModel nothingKnown;
+    nothingKnown.reset(1, 1);
+    nothingKnown.forgetFrom(0);
+    Painter(nothingKnown, model, out).paint();
+}
+
+void Overwriter::start(int lines, int columns, const ScreenCursor& cursor) {
+    lines_ = std::max(lines, 0);
+    columns_ = std::max(columns, 0);
+    if (windowKnown()) {
+        window_.reset(lines, columns);
+        window_.placeCursor(cursor);
     }
     cutOff_.clear();
 }
@@ -369,8 +409,8 @@ void Overwriter::append(std::string_view text, std::string& out) {
         out += terminalModeResetSequence();
         out += "\x1b[H";
         out += eraseLine;
-        if (columns_ > 0) {
-            row_.placeCursor(ScreenCursor());
+        if (windowKnown()) {
+            window_.reset(lines_, columns_);
         }
         text.remove_prefix(at + clearSequence.size());
     }
@@ -378,19 +418,41 @@ void Overwriter::append(std::string_view text, std::string& out) {
 }
 
 void Overwriter::finish(std::string& out) {
+    if (windowKnown()) {
+        window_.write(cutOff_);  // cut off for good: the terminal shows a replacement for it
+    }
     out += cutOff_;
     cutOff_.clear();
     out += eraseBelow;
 }
 
+void Overwriter::redraw(int lines, int columns, std::string_view lastLines, std::string& out) {
+    if (lines != lines_ || columns != columns_ || !windowKnown()) {
+        layAtBottom(lines, columns, lastLines);
+    }
+    appendWhole(window_, out);
+}
+
+void Overwriter::layAtBottom(int lines, int columns, std::string_view lastLines) {
+    ScreenModel counted;
+    counted.reset(1, columns);
+    counted.write(lastLines);
+    const std::int64_t rows = counted.scrolledLines() + 1;
+    start(lines, columns);
+    if (rows < lines) {
+        window_.write(std::string(static_cast<std::size_t>(lines - rows), '\n'));
+    }
+    window_.write(lastLines);
+}
+
 void Overwriter::breakRow(std::string& out) {
     out += '\n';
     out += eraseLine;
-    row_.lay(U'\n');
+    window_.lay(U'\n');
 }
 
 void Overwriter::appendRow(std::string_view text, std::string& out) {
-    if (columns_ <= 0) {
+    if (!windowKnown()) {
         for (std::size_t end = text.find('\n'); end != std::string_view::npos;
              end = text.find('\n')) {
             out.append(text.substr(0, end + 1));
@@ -408,13 +470,13 @@ void Overwriter::appendRow(std::string_view text, std::string& out) {
             return;
         }
         // Where the terminal would wrap, the row is broken here, so that the next is erased.
-        if (character == U'\n' || row_.wrapsBefore(character)) {
+        if (character == U'\n' || window_.wrapsBefore(character)) {
             breakRow(out);
             if (character == U'\n') {
                 continue;
             }
         }
         out.append(text.substr(begin, at - begin));
-        row_.lay(character);
+        window_.lay(character);
     }
 }

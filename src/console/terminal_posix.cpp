@@ -334,6 +334,11 @@ bool readAgainAfter(int error) {
 // Output that cannot be written (a full disk, a terminal gone): playing on blind would show
 // the user nothing, so the game ends with the terminal given back and the reason told.
 [[noreturn]] void leaveOnWriteError(int error) {
+    // A terminal that hangs up fails the writes to it before its SIGHUP may have come: the
+    // game ends as the hang-up ends it.
+    if (error == EIO && terminalHungUp()) {
+        leaveOnSignal(SIGHUP);
+    }
     terminalRestore();
     if (error == EPIPE) {
         _exit(128 + SIGPIPE);  // the reader has ended, as when the signal does it

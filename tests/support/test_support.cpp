@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "board/game_state.h"
+#include "board/marking.h"
 #include "console/console.h"
 
 #include <cstdlib>
@@ -22,6 +23,16 @@ void resetProgramState() {
     cursor_j = 0;
     numberOfPossible = 0;
     nonexit = true;
+}
+
+void startNewGame(int size, const std::string& first, const std::string& second) {
+    resetProgramState();
+    Player1.name = first;
+    Player2.name = second;
+    gamesize = size;
+    make(size);
+    map(size);
+    markLegalSquares();
 }
 
 namespace {

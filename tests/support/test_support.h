@@ -10,6 +10,9 @@
 // Puts every piece of program-wide state back to its value at program start and releases
 // the board. Shared by the tests and the fuzzer.
 void resetProgramState();
+// A new game of this size between the two names, as the menus start one: the state reset, the
+// start position set up and its legal squares marked.
+void startNewGame(int size, const std::string& first, const std::string& second);
 
 // Thrown by the scripted console when its input runs out, in place of ending the process.
 struct EndOfScript {};

@@ -3,6 +3,7 @@
 
 #include "terminal_text.h"
 
+#include <algorithm>
 #include <vterm.h>
 
 namespace {
@@ -85,7 +86,11 @@ void VtermScreen::feed(const std::string& bytes, bool newlineAsCrLf) {
         }
         fed += byte;
     }
-    vterm_input_write(vterm_, fed.data(), fed.size());
+    // In pieces: libvterm takes the characters of one write on its stack.
+    constexpr std::size_t piece = 1 << 16;
+    for (std::size_t at = 0; at < fed.size(); at += piece) {
+        vterm_input_write(vterm_, fed.data() + at, std::min(piece, fed.size() - at));
+    }
 }
 
 void VtermScreen::resize(int lines, int columns) {
@@ -139,11 +144,12 @@ VtermScreen::Cell VtermScreen::cell(int row, int column) const {
     return shown;
 }
 
+// A damage may come in the middle of a resize, for the new size.
 void VtermScreen::noteWritten(int startRow, int endRow, int startColumn, int endColumn) {
-    written_.resize(static_cast<std::size_t>(lines_));
+    written_.resize(std::max(written_.size(), static_cast<std::size_t>(endRow)));
     for (int row = startRow; row < endRow; ++row) {
         std::vector<bool>& columns = written_[static_cast<std::size_t>(row)];
-        columns.resize(static_cast<std::size_t>(columns_));
+        columns.resize(std::max(columns.size(), static_cast<std::size_t>(endColumn)));
         for (int column = startColumn; column < endColumn; ++column) {
             columns[static_cast<std::size_t>(column)] = true;
         }
@@ -151,13 +157,15 @@ void VtermScreen::noteWritten(int startRow, int endRow, int startColumn, int end
 }
 
 std::vector<std::vector<bool>> VtermScreen::takeWritten() {
-    written_.resize(static_cast<std::size_t>(lines_));
-    for (std::vector<bool>& columns : written_) {
-        columns.resize(static_cast<std::size_t>(columns_));
-    }
     std::vector<std::vector<bool>> taken(static_cast<std::size_t>(lines_),
                                          std::vector<bool>(static_cast<std::size_t>(columns_)));
-    std::swap(taken, written_);
+    for (std::size_t row = 0; row < taken.size() && row < written_.size(); ++row) {
+        for (std::size_t column = 0; column < taken[row].size() && column < written_[row].size();
+             ++column) {
+            taken[row][column] = written_[row][column];
+        }
+    }
+    written_.clear();
     return taken;
 }
 
