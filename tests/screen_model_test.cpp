@@ -56,6 +56,9 @@ TEST(screen_model_test, the_screen_model_lays_text_out_as_a_terminal_does) {
         {2, 5, "1\n2\n3\n", {"3", ""}, {1, 0, false}, 2},
         {3, 4, "abcd\nefgh\nijkl\nmn\nop", {"ijkl", "mn", "op"}, {2, 2, false}, 2},
         {3, 4, "abcdefghijklmnopq", {"ijkl", "mnop", "q"}, {2, 1, false}, 2},
+        // After a wide character, the mark goes with the whole of it, a wrap pending or not.
+        {1, 5, "\u6771\u0301x", {"\u6771\u0301x"}, {0, 3, false}},
+        {1, 4, "ab\u6771\u0301", {"ab\u6771\u0301"}, {0, 3, true}},
         // A mark goes with the character before it; a byte that begins no character is one
         // replacement character.
         {1, 5, "e\u0301x", {"e\u0301x"}, {0, 2, false}},
