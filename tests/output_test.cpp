@@ -425,6 +425,28 @@ TEST(output_test, a_wide_help_line_does_not_keep_later_boards_from_being_drawn) 
     resetProgramState();
 }
 
+// A screen too long to keep, after one so long that its kept last part was cut: drawn again
+// in a window of another size, it shows its last lines as the terminal would, none of them
+// taken for the cut line of the screen before.
+TEST(output_test, a_long_screen_after_a_longer_one_shows_its_last_lines_again_whole) {
+    TerminalOfSize screen(24, 80);
+    clearScreen();
+    for (int line = 0; line < 150000; ++line) {
+        print("an earlier line\n");
+    }
+    const std::string text = std::string(std::size_t{3} << 19, 'a') + "\nthe end\n";
+    clearScreen();
+    print(text);
+    screen.sent();
+    useScreenOfSize(30, 100);
+    screen.terminal().resize(30, 100);
+    redrawScreen();
+    screen.sent();
+    TerminalEmulator fresh(30, 100);
+    fresh.feed(text, true);
+    EXPECT_EQ(screen.terminal().lines(), fresh.lines());
+}
+
 // A terminal that tells no size (0 x 0): every screen is sent whole, as through a pipe but
 // overwriting, and none gives way to the notice.
 TEST(output_test, a_terminal_of_no_size_gets_every_screen_whole) {
