@@ -579,4 +579,25 @@ TEST(screen_model_test, a_difference_leaves_the_cursor_where_the_text_leaves_it)
     }
 }
 
+// Layouts too long to keep for the next one (marks past what the window's cells hold) keep
+// no line for a comparison either: a line of the same length in the next is compared with
+// what the terminal shows, cell by cell.
+TEST(screen_model_test, lines_of_layouts_too_long_to_keep_are_compared_cell_by_cell) {
+    std::string marks;
+    for (int mark = 0; mark < 20; ++mark) {
+        marks += "\u0301";
+    }
+    ScreenModel shown;
+    shown.layOut(2, 4, "\nab");
+    shown.layOut(2, 4, "e" + marks);
+    ScreenModel next;
+    next.layOut(2, 4, "\nab");
+    next.layOut(2, 4, "a" + marks);
+    std::string difference;
+    appendDifference(shown, next, difference);
+    TerminalEmulator terminal(2, 4);
+    terminal.feed("e" + marks + difference, true);
+    EXPECT_EQ(terminal.lines(), shownBy("a" + marks, 2, 4)) << testing::PrintToString(difference);
+}
+
 }  // namespace
