@@ -454,6 +454,7 @@ TEST(screen_model_test, a_screen_written_whole_breaks_its_rows_where_the_termina
          {},
          "ab" + clearSequence + "cd",
          "a\n\x1b[Kb\x1b[J" + screenStartAtTerminal + "c\n\x1b[Kd\x1b[J"},
+        {5, {}, "a" + clearSequence + "b", "a\x1b[J" + screenStartAtTerminal + "b\x1b[J"},
     };
     for (const OverwriteCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns) +
