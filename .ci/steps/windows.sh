@@ -33,7 +33,13 @@ echo "windows: wine prefix created in $((SECONDS - started)) s"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DREVERSI_WERROR=ON
-cmake --build "$build"
+# The build lists each test binary's tests by starting it under wine; on a loaded machine a
+# wine start has once failed with no output at all. Building again redoes only what failed,
+# so a real build error still fails the step.
+if ! cmake --build "$build"; then
+    echo "windows: the build failed; once more, for a wine start that failed"
+    cmake --build "$build"
+fi
 game="$build/reversi.exe"
 perft="$build/tools/perft.exe"
 
