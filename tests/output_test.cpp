@@ -102,6 +102,40 @@ TEST(output_test, a_view_too_big_for_the_terminal_is_replaced_by_the_size_it_nee
     EXPECT_EQ(console.output(), notice + notice + hideCursor + overwriting(view + "Invalid Move"));
 }
 
+// A console that shows control sequences as text gets each screen as it comes, its clear done
+// its own way; where a view does not fit, the notice stands in for the screen all the same,
+// and once the view fits again, the screen comes back whole from its start.
+TEST(output_test, a_console_without_control_sequences_gets_the_notice_and_then_the_screen) {
+    ScriptedConsole console("kkkk");
+    const std::string view =
+        "Ann turn :\n\n" + std::string(30, '-') + "\n" + std::string(30, '-') + "\n";
+    useScreenWithoutSequencesOfSize(24, 80);
+    clearScreen();
+    print("one\n");
+    waitForKey();
+    print("two\n");
+    waitForKey();
+    EXPECT_EQ(console.output(), clearSequence + "one\ntwo\n");
+    useScreenWithoutSequencesOfSize(4, 30);
+    clearScreen();
+    printView(view);
+    waitForKey();
+    const std::string notice =
+        clearSequence + "Make the terminal at least 5\nlines by 30 columns\n";
+    EXPECT_EQ(console.output(), clearSequence + "one\ntwo\n" + notice);
+    print("Invalid Move");
+    waitForKey();
+    EXPECT_EQ(console.output(), clearSequence + "one\ntwo\n" + notice + notice);
+    // The window made big enough before the next piece of the screen.
+    useScreenWithoutSequencesOfSize(5, 30);
+    print("!");
+    EXPECT_EQ(console.output(), clearSequence + "one\ntwo\n" + notice + notice + clearSequence +
+                                    view + "Invalid Move!");
+    print("?");
+    EXPECT_EQ(console.output(), clearSequence + "one\ntwo\n" + notice + notice + clearSequence +
+                                    view + "Invalid Move!?");
+}
+
 TEST(output_test, text_that_is_no_view_is_shown_however_small_the_terminal) {
     ScriptedConsole console("k");
     useScreenOfSize(2, 10);
@@ -391,6 +425,28 @@ TEST(output_test, a_wide_help_line_does_not_keep_later_boards_from_being_drawn) 
     resetProgramState();
 }
 
+// A screen too long to keep, after one so long that its kept last part was cut: drawn again
+// in a window of another size, it shows its last lines as the terminal would, none of them
+// taken for the cut line of the screen before.
+TEST(output_test, a_long_screen_after_a_longer_one_shows_its_last_lines_again_whole) {
+    TerminalOfSize screen(24, 80);
+    clearScreen();
+    for (int line = 0; line < 150000; ++line) {
+        print("an earlier line\n");
+    }
+    const std::string text = std::string(std::size_t{3} << 19, 'a') + "\nthe end\n";
+    clearScreen();
+    print(text);
+    screen.sent();
+    useScreenOfSize(30, 100);
+    screen.terminal().resize(30, 100);
+    redrawScreen();
+    screen.sent();
+    TerminalEmulator fresh(30, 100);
+    fresh.feed(text, true);
+    EXPECT_EQ(screen.terminal().lines(), fresh.lines());
+}
+
 // A terminal that tells no size (0 x 0): every screen is sent whole, as through a pipe but
 // overwriting, and none gives way to the notice.
 TEST(output_test, a_terminal_of_no_size_gets_every_screen_whole) {
@@ -420,6 +476,21 @@ TEST(output_test, a_window_resized_between_two_screens_gets_the_next_one_whole) 
     clearScreen();
     print("two\n");
     EXPECT_EQ(console.output(), overwriting("one\n") + overwriting("two\n"));
+}
+
+// Nothing is known of what a terminal shows before the first screen: it is written whole,
+// the terminal's modes set, whatever the window's size, down to a window of one cell.
+TEST(output_test, the_first_screen_is_written_whole_in_a_window_of_any_size) {
+    const std::pair<int, int> sizes[] = {{24, 80}, {1, 80}, {24, 1}, {1, 1}};
+    for (const auto& [lines, columns] : sizes) {
+        SCOPED_TRACE(std::to_string(lines) + " x " + std::to_string(columns));
+        ScriptedConsole console("");
+        useScreenOfSize(lines, columns);
+        clearScreen();
+        print("x");
+        flushOutput();
+        EXPECT_EQ(console.output(), overwriting("x"));
+    }
 }
 
 // A window whose size is no longer told (0 x 0) while a screen goes on: what follows goes as it

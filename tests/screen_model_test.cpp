@@ -56,6 +56,9 @@ TEST(screen_model_test, the_screen_model_lays_text_out_as_a_terminal_does) {
         {2, 5, "1\n2\n3\n", {"3", ""}, {1, 0, false}, 2},
         {3, 4, "abcd\nefgh\nijkl\nmn\nop", {"ijkl", "mn", "op"}, {2, 2, false}, 2},
         {3, 4, "abcdefghijklmnopq", {"ijkl", "mnop", "q"}, {2, 1, false}, 2},
+        // After a wide character, the mark goes with the whole of it, a wrap pending or not.
+        {1, 5, "\u6771\u0301x", {"\u6771\u0301x"}, {0, 3, false}},
+        {1, 4, "ab\u6771\u0301", {"ab\u6771\u0301"}, {0, 3, true}},
         // A mark goes with the character before it; a byte that begins no character is one
         // replacement character.
         {1, 5, "e\u0301x", {"e\u0301x"}, {0, 2, false}},
@@ -167,8 +170,11 @@ TEST(screen_model_test, the_difference_of_two_screens_leaves_the_second_on_the_t
         if (next.scrolledLines() > 0 || shown.scrolledLines() > 0) {
             continue;  // taller than the window: written whole, not by difference
         }
+        // The rows from here on the model no longer knows.
+        int firstUnknown = lines;
         if (round % 4 == 1) {
-            shown.forgetFrom(std::uniform_int_distribution<int>(0, lines)(random));
+            firstUnknown = std::uniform_int_distribution<int>(0, lines)(random);
+            shown.forgetFrom(firstUnknown);
         }
         std::string bytes;
         Overwriter whole;
@@ -177,10 +183,6 @@ TEST(screen_model_test, the_difference_of_two_screens_leaves_the_second_on_the_t
         whole.finish(bytes);
         TerminalEmulator terminal(lines, columns);
         terminal.feed(bytes, true);
-        int firstUnknown = 0;
-        while (firstUnknown < lines && shown.rowKnown(firstUnknown)) {
-            ++firstUnknown;
-        }
         // What the rows show from there is not known, nor where the cursor is.
         for (int row = firstUnknown; row < lines; ++row) {
             terminal.feed("\x1b[" + std::to_string(row + 1) + "H?", true);
@@ -443,6 +445,16 @@ TEST(screen_model_test, a_screen_written_whole_breaks_its_rows_where_the_termina
         {5, {3, 2, false}, "xyz", "xyz\x1b[J"},
         {5, {3, 2, false}, "xyzw", "xyz\n\x1b[Kw\x1b[J"},
         {0, {}, "abcdefgh\nij", "abcdefgh\n\x1b[Kij\x1b[J"},
+        // A clear in the text homes the cursor: what follows it wraps from the first column.
+        {5,
+         {},
+         "abcde" + clearSequence + "fghijk",
+         "abcde\x1b[J" + screenStartAtTerminal + "fghij\n\x1b[Kk\x1b[J"},
+        {1,
+         {},
+         "ab" + clearSequence + "cd",
+         "a\n\x1b[Kb\x1b[J" + screenStartAtTerminal + "c\n\x1b[Kd\x1b[J"},
+        {5, {}, "a" + clearSequence + "b", "a\x1b[J" + screenStartAtTerminal + "b\x1b[J"},
     };
     for (const OverwriteCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.columns) +
@@ -494,6 +506,99 @@ TEST(screen_model_test, a_difference_writes_the_character_after_each_changed_run
         terminal.feed(c.shown + difference);
         EXPECT_EQ(terminal.lines(), shownBy(c.next, 1, c.columns));
     }
+}
+
+struct UnknownRowsCase {
+    const char* what;
+    int lines;
+    std::string shown;
+    int knownRows;  // the rows of shown still known, the cursor not
+    std::string next;
+    std::string difference;
+};
+
+// Rows the model does not know are drawn whole, each erased as it begins; from the first of
+// them below which the next screen is blank, one erase takes the rest of the window.
+TEST(screen_model_test, a_difference_draws_unknown_rows_whole_and_erases_below_them_once) {
+    const std::vector<UnknownRowsCase> cases = {
+        {"nothing known, nothing to show", 4, "one\ntwo\n", 0, "", "\x1b[H\x1b[J"},
+        {"nothing known", 4, "one\ntwo\n", 0, "one\n", "\x1b[H\x1b[Kone\n\x1b[J"},
+        {"the rows below the known ones blank", 4, "one\ntwo\nsix\n", 1, "one\n", "\x1b[2H\x1b[J"},
+        {"a row of text among them", 4, "one\ntwo\nsix\n", 1, "one\n\nsix\n",
+         "\x1b[2H\x1b[K\n\x1b[Ksix\n\x1b[J"},
+        {"text on the last row", 4, "one\ntwo\n", 1, "one\n\n\nend",
+         "\x1b[2H\x1b[K\n\x1b[K\n\x1b[Kend"},
+    };
+    for (const UnknownRowsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenModel shown = modelOf(c.shown, c.lines, 10);
+        shown.forgetFrom(c.knownRows);
+        const ScreenModel next = modelOf(c.next, c.lines, 10);
+        std::string difference;
+        appendDifference(shown, next, difference);
+        EXPECT_EQ(difference, c.difference);
+        // What the unknown rows show, and where the cursor is, makes no difference.
+        TerminalEmulator terminal(c.lines, 10);
+        terminal.feed(c.shown, true);
+        for (int row = c.knownRows; row < c.lines; ++row) {
+            terminal.feed("\x1b[" + std::to_string(row + 1) + "H??????????", true);
+        }
+        terminal.feed(difference, true);
+        EXPECT_EQ(terminal.lines(), shownBy(c.next, c.lines, 10));
+        EXPECT_EQ(terminal.cursorLine(), next.cursor().row);
+        EXPECT_EQ(terminal.cursorColumn(), next.cursor().column);
+    }
+}
+
+struct CursorCase {
+    const char* what;
+    std::string shown;
+    std::string next;
+};
+
+// A difference leaves the terminal's cursor where the next screen's text leaves it, a wrap
+// pending at the right margin too: the character typed after it goes to the next row.
+TEST(screen_model_test, a_difference_leaves_the_cursor_where_the_text_leaves_it) {
+    const std::vector<CursorCase> cases = {
+        {"at the margin, after a letter written again", "xbcd", "abcd"},
+        {"at the margin, after a wide character not written again", "xb\u6771", "ab\u6771"},
+        {"at the margin, after a wide character written", "ab\u4eac", "ab\u6771"},
+        {"at the margin, after the letter added", "abc", "abcd"},
+        {"before the margin, a letter taken away", "abcd", "abc"},
+        {"at the margin of the second row", "ab\nzy\u6771", "ab\nxy\u6771"},
+    };
+    for (const CursorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScreenModel shown = modelOf(c.shown, 3, 4);
+        const ScreenModel next = modelOf(c.next, 3, 4);
+        std::string difference;
+        appendDifference(shown, next, difference);
+        TerminalEmulator terminal(3, 4);
+        terminal.feed(c.shown + difference + "z", true);
+        EXPECT_EQ(terminal.lines(), shownBy(c.next + "z", 3, 4))
+            << testing::PrintToString(difference);
+    }
+}
+
+// Layouts too long to keep for the next one (marks past what the window's cells hold) keep
+// no line for a comparison either: a line of the same length in the next is compared with
+// what the terminal shows, cell by cell.
+TEST(screen_model_test, lines_of_layouts_too_long_to_keep_are_compared_cell_by_cell) {
+    std::string marks;
+    for (int mark = 0; mark < 20; ++mark) {
+        marks += "\u0301";
+    }
+    ScreenModel shown;
+    shown.layOut(2, 4, "\nab");
+    shown.layOut(2, 4, "e" + marks);
+    ScreenModel next;
+    next.layOut(2, 4, "\nab");
+    next.layOut(2, 4, "a" + marks);
+    std::string difference;
+    appendDifference(shown, next, difference);
+    TerminalEmulator terminal(2, 4);
+    terminal.feed("e" + marks + difference, true);
+    EXPECT_EQ(terminal.lines(), shownBy("a" + marks, 2, 4)) << testing::PrintToString(difference);
 }
 
 }  // namespace

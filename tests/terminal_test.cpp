@@ -303,6 +303,27 @@ TEST(terminal_test, a_line_typed_on_the_last_row_scrolls_and_the_next_screen_is_
     EXPECT_EQ(shownAfter(game.output(), 5, 40), shownFresh(help, 5, 40));
 }
 
+// Two lines typed there, the first empty, which the number read passes over: each echo
+// scrolls the window, and the second comes where the first left the terminal's cursor, which
+// the game no longer knows. Nothing of the screen above is known then either.
+TEST(terminal_test, two_lines_typed_on_the_last_row_scroll_twice_and_the_next_screen_is_whole) {
+    TempWorkDir dir;
+    const std::string help = "1.Newgame\n2.Help\n";
+    writeFile("Help.txt", help);
+    PtySession game(reversiBinary(), dir.path());
+    ASSERT_TRUE(game.waitForLineRead());
+    game.resize(5, 40);
+    game.send("2\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    game.send("x");
+    ASSERT_TRUE(game.waitForLineRead());
+    game.send("\n");
+    ASSERT_TRUE(game.waitForLineRead());
+    game.send("2\n");
+    ASSERT_TRUE(game.waitForKeyRead());
+    EXPECT_EQ(shownAfter(game.output(), 5, 40), shownFresh(help, 5, 40));
+}
+
 TEST(terminal_test, a_smaller_screen_leaves_nothing_of_the_one_before) {
     TempWorkDir dir;
     std::string help;

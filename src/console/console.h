@@ -91,6 +91,9 @@ void openConsole();
 void useStreams(std::istream& input, std::string& output);
 // Collects the output as it is written to a terminal of this size (scripted use only).
 void useScreenOfSize(int lines, int columns);
+// The same for a console of this size that shows control sequences as text (a Windows console
+// before Windows 10): every screen goes out as it comes, the clear done its own way.
+void useScreenWithoutSequencesOfSize(int lines, int columns);
 void useTerminal();
 // What happens at the end of input; by default the terminal is restored and the program
 // exits with status 0.

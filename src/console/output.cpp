@@ -42,8 +42,9 @@ public:
     virtual void write(std::string_view bytes) = 0;
     // What the output sent hides the cursor, or shows it again.
     virtual void noteCursorHidden(bool hidden) = 0;
-    // Scripted use only: the output collected as a terminal of this size would get it.
-    virtual void useSize(int lines, int columns) = 0;
+    // Scripted use only: the output collected as a screen of this size would get it, one
+    // that takes control sequences or one that shows them as text.
+    virtual void useSize(int lines, int columns, bool overwrites) = 0;
 };
 
 class TerminalDestination final : public Destination {
@@ -54,7 +55,7 @@ public:
     void write(std::string_view bytes) override { terminalWrite(bytes.data(), bytes.size()); }
     void noteCursorHidden(bool hidden) override { terminalNoteCursorHidden(hidden); }
     // A terminal's size is its own.
-    void useSize(int, int) override {}
+    void useSize(int, int, bool) override {}
 };
 
 // A script's output: as through a pipe, or as a terminal of the size given gets it.
@@ -62,7 +63,7 @@ class ScriptDestination final : public Destination {
 public:
     explicit ScriptDestination(std::string& captured) : captured_(captured) {}
     bool atScreen() const override { return sized_; }
-    bool overwrites() const override { return sized_; }
+    bool overwrites() const override { return sized_ && overwrites_; }
     bool size(int& lines, int& columns) const override {
         lines = lines_;
         columns = columns_;
@@ -70,8 +71,9 @@ public:
     }
     void write(std::string_view bytes) override { captured_.append(bytes); }
     void noteCursorHidden(bool) override {}
-    void useSize(int lines, int columns) override {
+    void useSize(int lines, int columns, bool overwrites) override {
         sized_ = true;
+        overwrites_ = overwrites;
         lines_ = lines;
         columns_ = columns;
     }
@@ -79,6 +81,7 @@ public:
 private:
     std::string& captured_;
     bool sized_ = false;
+    bool overwrites_ = false;
     int lines_ = 0;
     int columns_ = 0;
 };
@@ -477,7 +480,11 @@ void redrawScreen() {
 }
 
 void useScreenOfSize(int lines, int columns) {
-    output.destination->useSize(lines, columns);
+    output.destination->useSize(lines, columns, true);
+}
+
+void useScreenWithoutSequencesOfSize(int lines, int columns) {
+    output.destination->useSize(lines, columns, false);
 }
 
 void startOutput(std::string* captured) {
