@@ -284,44 +284,32 @@ TEST(terminal_test, a_screen_too_long_to_keep_is_shown_to_its_end_and_the_next_o
 
 // The echo of a line typed on the window's last row scrolls the window up: the next screen is
 // drawn on what the terminal shows after that, not before. The help here begins as the menu
-// does, so a row taken for unchanged would keep the menu's row below it.
-TEST(terminal_test, a_line_typed_on_the_last_row_scrolls_and_the_next_screen_is_whole) {
-    TempWorkDir dir;
-    const std::string help = "1.Newgame\n2.Help\n";
-    writeFile("Help.txt", help);
-    PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitForLineRead());
-    game.resize(5, 40);
-    // Help and back, so that the menu is drawn in the window of five rows: its four lines,
-    // and the prompt on the last row.
-    game.send("2\n");
-    ASSERT_TRUE(game.waitForKeyRead());
-    game.send("x");
-    ASSERT_TRUE(game.waitForLineRead());
-    game.send("2\n");
-    ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_EQ(shownAfter(game.output(), 5, 40), shownFresh(help, 5, 40));
-}
-
-// Two lines typed there, the first empty, which the number read passes over: each echo
-// scrolls the window, and the second comes where the first left the terminal's cursor, which
-// the game no longer knows. Nothing of the screen above is known then either.
-TEST(terminal_test, two_lines_typed_on_the_last_row_scroll_twice_and_the_next_screen_is_whole) {
-    TempWorkDir dir;
-    const std::string help = "1.Newgame\n2.Help\n";
-    writeFile("Help.txt", help);
-    PtySession game(reversiBinary(), dir.path());
-    ASSERT_TRUE(game.waitForLineRead());
-    game.resize(5, 40);
-    game.send("2\n");
-    ASSERT_TRUE(game.waitForKeyRead());
-    game.send("x");
-    ASSERT_TRUE(game.waitForLineRead());
-    game.send("\n");
-    ASSERT_TRUE(game.waitForLineRead());
-    game.send("2\n");
-    ASSERT_TRUE(game.waitForKeyRead());
-    EXPECT_EQ(shownAfter(game.output(), 5, 40), shownFresh(help, 5, 40));
+// does, so a row taken for unchanged would keep the menu's row below it. With two lines typed
+// there, the first empty, which the number read passes over, each echo scrolls the window, and
+// the second comes where the first left the terminal's cursor, which the game no longer knows.
+TEST(terminal_test, lines_typed_on_the_last_row_scroll_and_the_next_screen_is_whole) {
+    for (const std::string& before : {std::string(), std::string("\n")}) {
+        SCOPED_TRACE(before.empty() ? "one line" : "an empty line first");
+        TempWorkDir dir;
+        const std::string help = "1.Newgame\n2.Help\n";
+        writeFile("Help.txt", help);
+        PtySession game(reversiBinary(), dir.path());
+        ASSERT_TRUE(game.waitForLineRead());
+        game.resize(5, 40);
+        // Help and back, so that the menu is drawn in the window of five rows: its four lines,
+        // and the prompt on the last row.
+        game.send("2\n");
+        ASSERT_TRUE(game.waitForKeyRead());
+        game.send("x");
+        ASSERT_TRUE(game.waitForLineRead());
+        if (!before.empty()) {
+            game.send(before);
+            ASSERT_TRUE(game.waitForLineRead());
+        }
+        game.send("2\n");
+        ASSERT_TRUE(game.waitForKeyRead());
+        EXPECT_EQ(shownAfter(game.output(), 5, 40), shownFresh(help, 5, 40));
+    }
 }
 
 TEST(terminal_test, a_smaller_screen_leaves_nothing_of_the_one_before) {
